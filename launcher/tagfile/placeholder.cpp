@@ -1,0 +1,1 @@
+namespace launcher_placeholder { int unused = 0; }
