@@ -1,0 +1,273 @@
+#include "launcher.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "instructions/instructions.h"
+#include "instructions/instructions_exception.h"
+#include "payload/launcher_input_files.h"
+#include "platform/platform_impl.h"
+#include "tagfile/tag_file.h"
+#include "tagfile/text_helpers.h"
+
+// Class-wide state, in the order it must be built (and destroyed in reverse).
+SString Launcher::m_logFileName;
+SString Launcher::m_launcherFileName;
+SString Launcher::m_stringVariables[10];
+LauncherInputFiles Launcher::m_inputFiles;
+StringDeque Launcher::m_passThroughArgs;
+SString Launcher::m_userJavaHome;
+long Launcher::m_numericVariables[5] = {0, 0, 0, 0, 0};
+bool Launcher::m_logFileInitialized = false;
+bool Launcher::m_showJavaConsole = false;
+int Launcher::m_exitStatus = 0;
+bool Launcher::m_errorShown = false;
+
+namespace {
+const char kVersion[] = "1.51";
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+} // namespace
+
+Launcher::~Launcher() { PlatformImpl::cleanup(); }
+
+int Launcher::process(StringDeque& args, const SString& launcherFileName) {
+    m_launcherFileName = launcherFileName;
+    processCmdLine(args);
+    return m_exitStatus;
+}
+
+int Launcher::processCmdLine(const StringDeque& args) {
+    PlatformImpl::setUIProgress(0);
+    bool runFlag = true;
+    const long count = args.size();
+    for (long i = 0; i < count; ++i) {
+        const SString& arg = args.at(i);
+        bool hasValue = i + 2 <= count;
+        if (arg == "-qf:log") {
+            if (hasValue)
+                setLogFileName(args.at(++i));
+            else
+                PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_LOG_FILE_NAME_MISSING));
+        } else if (arg == "-qf:tempdir") {
+            if (hasValue)
+                PlatformImpl::setSystemTempDir(args.at(++i));
+        } else if (arg == "-qf:silent") {
+            PlatformImpl::setSilent(true);
+        } else if (arg == "-qf:javahome") {
+            if (hasValue)
+                m_userJavaHome = args.at(++i);
+        } else if (arg == "-qf:extract") {
+            extractEmbeddedFiles();
+            runFlag = false;
+        } else if (arg == "-qf:in") {
+            if (hasValue) {
+                processInputFile(args.at(++i), runFlag);
+            } else {
+                PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_INPUT_FILE_NAME_MISSING));
+                runFlag = false;
+            }
+        } else if (arg == "-qf:version") {
+            PlatformImpl::showUIMessage(kVersion);
+            runFlag = false;
+        } else if (arg == "-qf:javaconsole") {
+            m_showJavaConsole = true;
+        } else {
+            m_passThroughArgs.push_back(arg);
+        }
+    }
+
+    if (runFlag) {
+        try {
+            m_inputFiles.load(true);
+        } catch (const LauncherException& e) {
+            throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
+        }
+        run();
+        PlatformImpl::setUIProgress(100);
+    }
+    return 0;
+}
+
+void Launcher::extractEmbeddedFiles() {
+    try {
+        m_inputFiles.load(false);
+    } catch (const LauncherException& e) {
+        throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
+    }
+    try {
+        m_inputFiles.extractAll();
+    } catch (const LauncherException& e) {
+        throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_EXTRACT) + e.m_message);
+    }
+    PlatformImpl::setUIProgress(100);
+}
+
+void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
+    TagFile input;
+    try {
+        FilePtr file(std::fopen(fileName.c_str(), "r"));
+        if (!file)
+            throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_OPEN_INPUT_FILE));
+        logMessage("Loading input file " + fileName, LOG_INFO);
+        input.load(file.get(), fileName, 0, -1);
+        file.reset();
+        setLogFileName(input.getTagValue("LOGFILE", 0));
+    } catch (const LauncherException& e) {
+        PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_COULD_NOT_LOAD_INPUT_FILE) + e.m_message);
+        m_errorShown = true;
+        throw;
+    }
+
+    try {
+        m_inputFiles.load(input);
+    } catch (const LauncherException& e) {
+        PlatformImpl::showUIMessage(e.m_message);
+        m_errorShown = true;
+        throw;
+    }
+
+    try {
+        m_inputFiles.load(true);
+    } catch (const LauncherException& e) {
+        throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
+    }
+
+    bool showProgress = input.getBoolTagValue("SHOW_PROGRESS", false);
+    bool showFailMsg = input.getBoolTagValue("SHOW_FAIL_MSG", false);
+    if (!showProgress && !showFailMsg)
+        PlatformImpl::hideUI(0);
+    else
+        PlatformImpl::showUI();
+    if (showProgress)
+        PlatformImpl::setUIProgress(0);
+
+    SString action = input.getTagValue("ACTION", 0);
+    if (action == "RUN_INSTRUCTIONS") {
+        runFlag = true;
+    } else if (action == "SEARCH") {
+        runFlag = false;
+        search(showProgress, showFailMsg);
+        PlatformImpl::setUIProgress(100);
+    } else if (action == "SEARCH_ALL") {
+        runFlag = false;
+        searchAll(showProgress, showFailMsg);
+        PlatformImpl::setUIProgress(100);
+    } else if (action == "VERIFY_JVM") {
+        runFlag = false;
+        SString file = input.getTagValue("VERIFY_JVM_FILE", 0);
+        SString home = input.getTagValue("VERIFY_JVM_HOME", 0);
+        if (!file.empty() && !home.empty()) {
+            verifyJVM(showProgress, showFailMsg, file, home);
+            PlatformImpl::setUIProgress(100);
+        } else {
+            logMessage("TO execute the VERIFY_JVM action, you must also provide values in the input file "
+                       "for VERIFY_JVM_FILE and VERIFY_JVM_HOME.",
+                       LOG_ERROR);
+        }
+    } else if (action == "INSTALL_JVM") {
+        runFlag = false;
+        SString exe = input.getTagValue("INSTALL_JVM_EXE", 0);
+        SString dest = input.getTagValue("INSTALL_JVM_DEST", 0);
+        if (!exe.empty() && !dest.empty())
+            installJVM(showProgress, showFailMsg, exe, dest);
+        PlatformImpl::setUIProgress(100);
+    } else {
+        runFlag = false;
+        SString text = PlatformImpl::getMessageText(MSG_INVALID_ACTION) + action;
+        PlatformImpl::showUIMessage(text);
+        m_errorShown = true;
+        throw LauncherException(text);
+    }
+}
+
+void Launcher::run() {
+    Instructions* instructions = m_inputFiles.getInstructions();
+    if (!instructions)
+        return;
+    try {
+        instructions->execute();
+    } catch (const InstructionsException& e) {
+        throw LauncherException("Error in instructions. " + e.message() + " Line number (" +
+                                convertToString(e.lineNumber()) + ")");
+    }
+}
+
+SString Launcher::getLauncherFileName() { return m_launcherFileName; }
+void Launcher::setLauncherFileName(const SString& name) { m_launcherFileName = name; }
+void Launcher::setLogFileName(const SString& name) { m_logFileName = name; }
+SString Launcher::getLogFileName() { return m_logFileName; }
+
+void Launcher::logMessage(const SString& text, LogMessageType type) { logMessage(text.c_str(), type); }
+
+void Launcher::logMessage(const char* text, LogMessageType type) {
+    if (m_logFileName.empty())
+        return;
+    // Opened and closed per line: the log is complete up to the last line even
+    // if the run ends abruptly, and its name may change between lines.
+    FilePtr log(std::fopen(m_logFileName.c_str(), "a"));
+    if (!log)
+        return;
+    if (!m_logFileInitialized) {
+        std::fputs("------------------\n", log.get());
+        m_logFileInitialized = true;
+    }
+    const char* prefix = type == LOG_WARNING ? "WARNING: " : type == LOG_ERROR ? "ERROR: " : "";
+    std::fprintf(log.get(), "%s%s\n", prefix, text);
+    std::fflush(log.get());
+}
+
+bool Launcher::isValidStringVariable(long n) { return n >= 1 && n <= 10; }
+bool Launcher::isValidLongVariable(long n) { return n >= 1 && n <= 5; }
+
+SString Launcher::getStringVariable(long n) {
+    if (!isValidStringVariable(n))
+        throw LauncherException("Invalid string variable number: " + convertToString(n));
+    return m_stringVariables[n - 1];
+}
+
+void Launcher::setStringVariable(long n, const SString& value) {
+    if (!isValidStringVariable(n))
+        throw LauncherException("Invalid string variable number: " + convertToString(n));
+    m_stringVariables[n - 1] = value;
+}
+
+long Launcher::getLongVariable(long n) {
+    if (!isValidLongVariable(n))
+        throw LauncherException("Invalid numeric variable number: " + convertToString(n));
+    return m_numericVariables[n - 1];
+}
+
+void Launcher::setLongVariable(long n, long value) {
+    if (!isValidLongVariable(n))
+        throw LauncherException("Invalid numeric variable number: " + convertToString(n));
+    // The variables are signed 32-bit, as the scripts that read them expect.
+    m_numericVariables[n - 1] = static_cast<int32_t>(value);
+}
+
+LauncherInputFiles& Launcher::inputFiles() { return m_inputFiles; }
+const StringDeque& Launcher::passThroughArgs() { return m_passThroughArgs; }
+const SString& Launcher::userJavaHome() { return m_userJavaHome; }
+bool Launcher::showJavaConsole() { return m_showJavaConsole; }
+int Launcher::exitStatus() { return m_exitStatus; }
+void Launcher::setExitStatus(int status) { m_exitStatus = status; }
+bool Launcher::errorShown() { return m_errorShown; }
+
+void Launcher::resetForTesting() {
+    m_logFileName.erase();
+    m_launcherFileName.erase();
+    for (SString& s : m_stringVariables)
+        s.erase();
+    m_inputFiles.reset();
+    m_passThroughArgs.clear();
+    m_userJavaHome.erase();
+    for (long& n : m_numericVariables)
+        n = 0;
+    m_logFileInitialized = false;
+    m_showJavaConsole = false;
+    m_exitStatus = 0;
+    m_errorShown = false;
+}

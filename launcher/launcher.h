@@ -1,0 +1,100 @@
+#pragma once
+// The launcher's entry, its class-wide state (file names, variables S1-S10 and
+// N1-N5, the loaded input files, the installer's arguments) and its actions.
+
+#include "launcher_exception.h"
+#include "tagfile/sstring.h"
+#include "tagfile/string_deque.h"
+
+class LauncherInputFiles;
+class TagFile;
+
+enum LogMessageType {
+    LOG_INFO = 0,
+    LOG_WARNING = 1,
+    LOG_ERROR = 2,
+};
+
+// The argument of installJVM from the instructions.
+enum InstallJVMOption {
+    INSTALL_JVM_TEMP_SILENT = 0,
+    INSTALL_JVM_TEMP = 1,
+    INSTALL_JVM_PROMPT = 2,
+};
+
+class Launcher {
+public:
+    Launcher() = default;
+    // Ends the run: every registered temporary file and directory is removed.
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // --- Entry -----------------------------------------------------------------
+    // Stores the launcher file name and processes the arguments; returns the
+    // run's exit status (the started installer's status, else 0).
+    static int process(StringDeque& args, const SString& launcherFileName);
+    // Applies the -qf: options in order and runs the instructions unless an
+    // option or input-file action ended the run. Failures leave as LauncherException.
+    static int processCmdLine(const StringDeque& args);
+    // Runs the instructions script, if any.
+    static void run();
+
+    // --- State -----------------------------------------------------------------
+    static SString getLauncherFileName();
+    static void setLauncherFileName(const SString& name);
+    static void setLogFileName(const SString& name);
+    static SString getLogFileName();
+    // Appends one line (with the run's separator line before the first one).
+    static void logMessage(const char* text, LogMessageType type);
+    static void logMessage(const SString& text, LogMessageType type);
+
+    static bool isValidStringVariable(long n);
+    static SString getStringVariable(long n);
+    static void setStringVariable(long n, const SString& value);
+    static bool isValidLongVariable(long n);
+    static long getLongVariable(long n);
+    static void setLongVariable(long n, long value);
+
+    static LauncherInputFiles& inputFiles();
+    static const StringDeque& passThroughArgs();
+    static const SString& userJavaHome();
+    static bool showJavaConsole();
+    // The exit status of the last installer started; 0 when none ran.
+    static int exitStatus();
+    static void setExitStatus(int status);
+    // Whether the failure that ends the run was already shown on the console.
+    static bool errorShown();
+
+    // --- Actions ---------------------------------------------------------------
+    static void findJVM(bool showUI, bool showFailMsg);
+    static void search(bool showUI, bool showFailMsg);
+    static void searchAll(bool showUI, bool showFailMsg);
+    static void verifyJVM(bool showUI, bool showFailMsg, long fileId);
+    static void verifyJVM(bool showUI, bool showFailMsg, TagFile& descriptor, const SString& javaHome);
+    static void verifyJVM(bool showUI, bool showFailMsg, const SString& descriptorPath, const SString& javaHome);
+    static void installJVM(InstallJVMOption option);
+    static void installJVM(bool showProgress, bool showFailMsg, const SString& installer, const SString& installDir);
+    static void launch(const SString& descriptorPath, short seconds);
+    static void ilaunch(long fileId, short seconds);
+    static void initializeUI();
+
+    // Restores the initial state; for tests that drive several runs in one process.
+    static void resetForTesting();
+
+private:
+    static void processInputFile(const SString& fileName, bool& runFlag);
+    static void extractEmbeddedFiles();
+
+    static SString m_logFileName;
+    static SString m_launcherFileName;
+    static SString m_stringVariables[10];
+    static LauncherInputFiles m_inputFiles;
+    static StringDeque m_passThroughArgs;
+    static SString m_userJavaHome;
+    static long m_numericVariables[5];
+    static bool m_logFileInitialized;
+    static bool m_showJavaConsole;
+    static int m_exitStatus;
+    static bool m_errorShown;
+};

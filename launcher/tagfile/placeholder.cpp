@@ -1,1 +1,0 @@
-namespace launcher_placeholder { int unused = 0; }
