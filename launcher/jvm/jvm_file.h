@@ -1,0 +1,41 @@
+#pragma once
+// One JVM descriptor: its tags, @TAG@ macro resolution against them, and
+// verification of a candidate JVM home.
+
+#include "launchscript/macro_handler.h"
+#include "jvm/string_pair.h"
+#include "tagfile/generic_deque.h"
+#include "tagfile/sstring.h"
+
+class JVMMatch;
+class TagFile;
+
+// The tag of expected system properties.
+extern const char* jvmPropertiesTag;
+
+class JVMFile : public MacroHandler {
+public:
+    explicit JVMFile(TagFile& descriptor) : m_descriptor(descriptor) {}
+
+    TagFile& getTagFile() const { return m_descriptor; }
+    // The first value of a descriptor tag, empty when absent.
+    SString getTagValue(const char* name) const;
+
+    // `text` with every @TAG@ replaced by the descriptor's tag value.
+    SString resolve(const SString& text) const { return MacroHandler::resolve(text, '@'); }
+    void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override;
+
+    // --- Verification; `dir` and `name` are the verify class's directory and
+    // class name, each in double quotes. A match is a new object the caller owns.
+    JVMMatch* verify(const SString& dir, const SString& name);
+    JVMMatch* verify(const SString& home, const SString& dir, const SString& name);
+    JVMMatch* verifyWithPathHints(const SString& dir, const SString& name);
+    JVMMatch* verifyWithPlatformHints(const SString& dir, const SString& name);
+    bool performVerify(const SString& home, const SString& dir, const SString& name);
+    bool verifyJVMOutput(const SString& output, const StringPairPtrDeque& expected) const;
+
+private:
+    TagFile& m_descriptor;
+};
+
+using JVMFilePtrDeque = GenericDeque<JVMFile>;
