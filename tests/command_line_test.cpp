@@ -1,0 +1,104 @@
+// The command line of the real launcher binary.
+#include <gtest/gtest.h>
+
+#include "testing/run_process.h"
+#include "testing/temp_dir.h"
+
+namespace {
+class CommandLineTest : public ::testing::Test {
+protected:
+    ProcessResult run(const std::vector<std::string>& args, ProcessOptions options = {}) {
+        std::vector<std::string> argv{launcherBinary()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (options.cwd.empty())
+            options.cwd = dir.path();
+        options.setEnv.emplace("LANG", "C");
+        options.setEnv.emplace("TMPDIR", dir.path());
+        return runProcess(argv, options);
+    }
+
+    TempDir dir;
+};
+} // namespace
+
+TEST_F(CommandLineTest, VersionPrintsAndRunsNothing) {
+    ProcessResult r = run({"-qf:version"});
+    EXPECT_EQ(r.out, "1.51\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CommandLineTest, SilentBeforeVersionPrintsNothing) {
+    ProcessResult r = run({"-qf:silent", "-qf:version"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    // Silence applies from where it stands.
+    EXPECT_EQ(run({"-qf:version", "-qf:silent"}).out, "1.51\n");
+}
+
+TEST_F(CommandLineTest, InputOptionWithoutValueShowsTheMessageAndRunsNothing) {
+    ProcessResult r = run({"-qf:in"});
+    EXPECT_EQ(r.out, "An input file name must follow the '-in' command line option.\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CommandLineTest, LogOptionWithoutValueShowsTheMessageAndGoesOn) {
+    ProcessResult r = run({"-qf:version", "-qf:log"});
+    EXPECT_EQ(r.out, "1.51\nA log file name must be specified after the -log option on the command line.\n");
+}
+
+TEST_F(CommandLineTest, MissingInputFileIsShownOnceAndEndsWithStatusOne) {
+    std::string log = dir.file("run.log");
+    ProcessResult r = run({"-qf:log", log, "-qf:in", dir.file("missing.tag")});
+    EXPECT_EQ(r.out, "Could not load the input file.Unable to open input file specified on the command line "
+                     "after the -in option.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TempDir::read(log), "------------------\n"
+                                  "ERROR: Unable to open input file specified on the command line after the -in "
+                                  "option.\n");
+}
+
+TEST_F(CommandLineTest, InvalidActionIsShownAndEndsWithStatusOne) {
+    std::string input = dir.write("in.tag", "ACTION: DANCE\n");
+    ProcessResult r = run({"-qf:in", input});
+    EXPECT_EQ(r.out, "Invalid action in input file: DANCE\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(CommandLineTest, TwoRunsLogIntoOneFileWithOneSeparatorEach) {
+    std::string log = dir.file("shared.log");
+    std::string input = dir.write("in.tag", "LOGFILE: " + log + "\nACTION: RUN_INSTRUCTIONS\n");
+    for (int i = 0; i < 2; ++i) {
+        ProcessResult r = run({"-qf:log", log, "-qf:in", input});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    std::string run = "------------------\nLoading input file " + input + "\n";
+    EXPECT_EQ(TempDir::read(log), run + run);
+}
+
+TEST_F(CommandLineTest, InputFileWithoutLogfileSwitchesOffAnEarlierLog) {
+    std::string log = dir.file("early.log");
+    std::string input = dir.write("in.tag", "ACTION: RUN_INSTRUCTIONS\n");
+    ProcessResult r = run({"-qf:log", log, "-qf:in", input});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // Only the line written before the input file was read reaches the log.
+    EXPECT_EQ(TempDir::read(log), "------------------\nLoading input file " + input + "\n");
+}
+
+TEST_F(CommandLineTest, VerifyActionWithOnePathLogsTheErrorAndPrintsNothing) {
+    std::string log = dir.file("v.log");
+    std::string input = dir.write("in.tag", "LOGFILE: " + log + "\nACTION: VERIFY_JVM\nVERIFY_JVM_FILE: x\n");
+    ProcessResult r = run({"-qf:in", input});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(TempDir::read(log).find("ERROR: TO execute the VERIFY_JVM action, you must also provide values in the "
+                                      "input file for VERIFY_JVM_FILE and VERIFY_JVM_HOME.\n"),
+              std::string::npos);
+}
+
+TEST_F(CommandLineTest, TempdirAsLastArgumentIsDroppedSilently) {
+    ProcessResult r = run({"-qf:version", "-qf:tempdir"});
+    EXPECT_EQ(r.out, "1.51\n");
+    EXPECT_EQ(r.status, 0);
+}
