@@ -2,6 +2,9 @@
 // The platform layer: console, temporary files and cleanup, file and
 // environment services, child processes and file search. Class-wide only.
 
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cwchar>
 
 #include "tagfile/sstring.h"
@@ -46,17 +49,28 @@ enum MessageIdentifier {
 class PlatformImpl {
 public:
     // --- Console -----------------------------------------------------------
+    // Unless silent: an empty line, then the status line (status 2: two
+    // catalog texts on one line). Unknown values print nothing.
     static void setUIStatus(UIStatus status);
+    // Unless silent: shows and records sub-statuses 1-3; any other value
+    // prints nothing and records sub-status 0 with an empty text.
     static void setUISubStatus(UISubStatus subStatus, const SString& text);
+    // Unless silent: adds `units` to the progress counter, one mark per unit
+    // while visible, then a line break after every completed row of 70.
     static void advanceUIProgress(long units);
+    // Unless silent: sets the progress counter (the row count never shrinks).
     static void setUIProgress(long value);
+    // Makes the UI visible, unless silent (then it stays hidden).
     static void showUI();
+    // Hides the UI; the argument has no effect on a console.
     static void hideUI(short seconds);
     static void setSilent(bool silent);
     static bool isSilent();
     static bool isUIVisible();
     // Prints even while the UI is hidden; silent mode suppresses it.
     static void showUIMessage(const SString& text);
+    // Takes the title through the wide-character round trip (an unconvertible
+    // title keeps the previous one) and prints it unless silent.
     static void setUITitle(const SString& title);
     static SString getUITitle();
     // Catalog text of the identifier in the user's language; empty for unknown ids.
@@ -67,43 +81,100 @@ public:
     static SString getUISubStatusData();
 
     // --- Temporary files and cleanup ----------------------------------------
+    // The directory temporary names are made in: -qf:tempdir when given,
+    // else TMPDIR when it names a usable directory, else "/var/tmp/".
     static SString getSystemTempDirectory();
+    // Takes `path` (unchanged) when it is an existing directory; else ignored.
     static void setSystemTempDir(const SString& path);
+    // A new directory "qfj......" (mode 0700), registered for removal.
+    // Throws LauncherException with the system's error text alone.
     static SString createTempSubDirectory();
+    // A new empty file "qfj......" (mode 0600), registered for removal.
+    // Throws LauncherException "Error creating tmp file " + name.
     static SString createTempFile();
     static void addFileToCleanupList(const SString& path);
+    // Drops the first registration of exactly `path` from the file list.
     static void removeFileFromCleanupList(const SString& path);
+    // Removes every registered file, then every registered directory tree;
+    // failures are logged as warnings and never stop it.
     static void cleanup();
+    // Removes a file, a symbolic link, or a directory with everything below it.
     static void deleteFile(const SString& path);
     static bool fileExists(const SString& path);
+    // Adds execute permission for owner, group and others to an existing path.
     static void setFileExecutable(const SString& path);
     static SString getEnvironmentVariable(const SString& name);
+    // name=value for this process and the children started afterwards.
     static void setEnvironmentVariable(const SString& name, const SString& value);
     static SString getPathSeparator();
     static SString getPlatformHint(const SString& hint);
+    // Big-endian signed 32-bit and 16-bit values at `bytes`.
     static long convertToLong(const char* bytes);
     static short convertToShort(const char* bytes);
+    // Multibyte text of the current locale; empty when it cannot be represented.
     static SString wideToMultiByte(const wchar_t* text);
 
     // --- Child processes ------------------------------------------------------
     // Runs `command` through /bin/sh -c, in `workingDir` unless empty. With
     // `capture`, both output streams are appended to *out and *err (either may
     // be null: the stream is drained and dropped). Returns the command's exit
-    // status (128 + n for a command ended by signal n).
+    // status (128 + n for a command ended by signal n; 255 when the child could
+    // not set up the command, having written the reason to its standard error).
+    // Throws LauncherException for pipe, fork and wait failures.
     static int executeProcess(const SString& command, const SString& workingDir,
                               bool displayConsole, bool capture, SString* out, SString* err);
 
+    // --- Interruption --------------------------------------------------------
+    // Called once by main before anything is created. From then on SIGINT,
+    // SIGTERM and SIGHUP end the run at any point: a child being waited for
+    // receives the signal and is waited for, every registered temporary file
+    // and directory is removed, and the process exits with 128 + the signal
+    // number. Signals that were ignored when the launcher started stay ignored.
+    static void installSignalHandlers();
+
     // --- File search -----------------------------------------------------------
+    // Walks every search root with one FindFiles; stops after the first walk the
+    // listener stopped.
     static void findFiles(const StringDeque& names, FileFindListener& listener);
+    // Appends this platform's search roots: "/".
     static void getJVMSearchPartitions(StringDeque& roots);
+
+    // Restores the initial console state, forgets the temporary directory and
+    // empties the cleanup lists (nothing is deleted); for tests only.
+    static void resetForTesting();
+
+private:
+    friend class TerminationSignals;
+
+    static bool m_silent;
+    static UISubStatus m_subStatus;
+    static SString m_subStatusData;
+    static SString m_tempDir;
+    static StringDeque m_sdqCreatedFiles;
+    static StringDeque m_sdqCreatedDrs;
 };
+
+// Console state shared by the operations above.
+extern bool g_enableOutput;
+extern SString g_title;
+extern std::int32_t ui_progress;
+extern std::int32_t ui_progressBlock;
 
 // Low-level console output, gated by the UI's visibility.
 void writeLine(const SString& text);
 void writeLine(const char* text);
+// Prints `text` literally (never as a format) and flushes at once.
 void write(const char* text);
+// One whitespace-delimited word from standard input, at most 1023 characters;
+// empty at the end of input.
 SString getLine();
 
 // Removes one file or empty directory; logs a warning and returns false on failure.
 bool deleteOneFile(const SString& path);
+// Logs "Could not delete <path> :  <system text>" as a warning.
 void logDeleteFileFailure(const SString& path, int error);
+
+// Reads `stream` to its end in chunks of up to 4096 bytes, appending each chunk
+// (up to its first NUL byte) to *text unless text is null, with one progress
+// unit per read attempt. Returns the byte count of the last read.
+unsigned readFromFile(FILE* stream, SString* text);

@@ -1,0 +1,37 @@
+#pragma once
+// The file search: reports every file whose path ends with one of the given
+// trailing path names (whole components) to a listener, leaving out the
+// temporary directory, "/var/tmp/" and kernel pseudo file systems.
+
+#include "platform/file_navigator.h"
+#include "tagfile/sstring.h"
+#include "tagfile/string_deque.h"
+
+class FileFindListener;
+
+class FindFiles : public FileNavigator {
+public:
+    // `fileNames` is not copied: the caller keeps it alive during the walks.
+    // The temporary directory to leave out is taken now.
+    FindFiles(const StringDeque& fileNames, FileFindListener& listener);
+
+    // For each name in order: a path longer than the name that ends with it,
+    // with "/" just before, is reported. True once the listener asked to stop.
+    bool processFile(const SString& path) override;
+    // True for the temporary directory and "/var/tmp/" (compared with a
+    // separator appended).
+    bool skipDirectory(const SString& path) override;
+
+    // True for the file-system types of the kernel's pseudo file systems (proc,
+    // sysfs, devpts, cgroup, debugfs, tracefs, securityfs and the like): no
+    // JVM lives there, and /proc alone would dominate a whole-disk scan.
+    static bool isPseudoFileSystem(long type);
+
+protected:
+    bool skipFileSystem(long type) override;
+
+private:
+    const StringDeque& m_fileNames;
+    FileFindListener& m_listener;
+    SString m_skipTempDir;
+};
