@@ -1,0 +1,195 @@
+#include "payload/file_index_entry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "launcher.h"
+#include "launcher_exception.h"
+#include "payload/file_range_copier.h"
+#include "payload/launcher_layout.h"
+#include "payload/unique_fd.h"
+#include "platform/platform_impl.h"
+#include "tagfile/text_helpers.h"
+
+namespace {
+
+SString systemError(int error) { return SString(std::strerror(error)); }
+
+[[noreturn]] void failCreate(const SString& path, const SString& reason) {
+    throw LauncherException("Unable to create file " + path + ": " + reason);
+}
+
+// Opens (creating or truncating) `name` below `directory` for writing. Every
+// component of the name is opened without following symbolic links, so the
+// file written is always inside the directory, and never a file that a link
+// at the target path points to. Refuses the launcher file itself.
+UniqueFd openTarget(const SString& directory, const SString& name, const SString& path, const struct stat& source) {
+    UniqueFd dir;
+    int dirFd = AT_FDCWD;
+    if (!directory.empty()) {
+        dir = UniqueFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir)
+            failCreate(path, systemError(errno));
+        dirFd = dir.get();
+    }
+
+    SString walked = directory;
+    unsigned start = 0;
+    for (;;) {
+        unsigned slash = name.find('/', start);
+        if (slash == SString::npos)
+            break;
+        SString component = name.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".")
+            continue;
+        appendPathSeparator(walked);
+        walked += component;
+        UniqueFd next(::openat(dirFd, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            int error = errno;
+            struct stat st;
+            if (::fstatat(dirFd, component.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                failCreate(path, walked + " is a symbolic link, which extraction never follows.");
+            failCreate(path, systemError(error));
+        }
+        dir = std::move(next);
+        dirFd = dir.get();
+    }
+
+    SString last = name.substr(start);
+    // Not truncated yet: the file might turn out to be the launcher itself.
+    // O_NONBLOCK keeps a FIFO at the path from blocking the open.
+    UniqueFd target(::openat(dirFd, last.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!target) {
+        int error = errno;
+        struct stat st;
+        if (::fstatat(dirFd, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            failCreate(path, "it is a symbolic link, which extraction never writes through.");
+        failCreate(path, systemError(error));
+    }
+    struct stat st;
+    if (::fstat(target.get(), &st) != 0)
+        failCreate(path, systemError(errno));
+    if (!S_ISREG(st.st_mode))
+        failCreate(path, "it exists and is not a regular file.");
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        failCreate(path, "it is the launcher file itself.");
+    if (::ftruncate(target.get(), 0) != 0)
+        failCreate(path, systemError(errno));
+    int flags = ::fcntl(target.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return target;
+}
+
+}  // namespace
+
+unsigned getBytes(FILE* file, char* buffer, unsigned count) {
+    unsigned read = 0;
+    while (read < count) {
+        int c = std::getc(file);
+        if (c == EOF)
+            break;
+        buffer[read++] = static_cast<char>(c);
+    }
+    return read;
+}
+
+long loadLongValue(FILE* file, const char* errorMessage) {
+    unsigned char bytes[4];
+    if (getBytes(file, reinterpret_cast<char*>(bytes), 4) < 4)
+        throw LauncherException(errorMessage);
+    std::uint32_t value = (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+                          (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+    return static_cast<std::int32_t>(value);
+}
+
+short loadShortValue(FILE* file, const char* errorMessage) {
+    unsigned char bytes[2];
+    if (getBytes(file, reinterpret_cast<char*>(bytes), 2) < 2)
+        throw LauncherException(errorMessage);
+    return static_cast<short>(static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]));
+}
+
+void FileIndexEntry::load(FILE* file) {
+    int type = std::getc(file);
+    if (type == EOF || type >= LauncherLayout::fileTypeCount)
+        throw LauncherException("Invalid file type in file index.");
+    m_fileType = type;
+    m_fileId = loadLongValue(file, "Unable to load file id.");
+    m_length = loadLongValue(file, "Unable to load file length.");
+    m_offset = loadLongValue(file, "Unable to load offset to file bytes.");
+    short nameLength = loadShortValue(file, "Unable to load the string value.");
+    if (nameLength < 0)
+        throw LauncherException("Invalid file name length in file index.");
+
+    std::unique_ptr<char[]> buffer(new char[nameLength + 1]());
+    for (short i = 0; i < nameLength; ++i) {
+        int c = std::getc(file);
+        if (c == EOF || c == '\n')
+            break;
+        buffer[i] = static_cast<char>(c);
+    }
+    m_fileName = SString(buffer.get());
+}
+
+void FileIndexEntry::loadTagFile(FILE* file) {
+    if (!LauncherLayout::isTagFileType(m_fileType))
+        return;
+    m_tagFile = std::make_unique<TagFile>();
+    m_tagFile->load(file, m_fileName, m_offset, m_length);
+}
+
+SString FileIndexEntry::extract(const SString& directory) const {
+    SString path = directory;
+    appendPathSeparator(path);
+    path += m_fileName;
+
+    SString nameProblem = LauncherLayout::checkEntryName(m_fileName);
+    if (!nameProblem.empty())
+        throw LauncherException(nameProblem);
+    if (m_offset < 0 || m_length < 0)
+        throw LauncherException("The file " + m_fileName + " has a negative offset or length in the file index.");
+
+    SString launcherFile = Launcher::getLauncherFileName();
+    UniqueFd source(::open(launcherFile.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceStat;
+    if (!source || ::fstat(source.get(), &sourceStat) != 0)
+        throw LauncherException("Unable to open launcher file " + launcherFile + ": " + systemError(errno));
+    UniqueFd target = openTarget(directory, m_fileName, path, sourceStat);
+
+    // One progress step per chunk, also for a chunk cut short by the source's end.
+    FileRangeCopier copier(source.get(), target.get(), LauncherLayout::copyChunkSize);
+    const long end = m_offset + m_length;
+    long position = m_offset;
+    int writeError = 0;
+    bool sourceEnded = false;
+    while (position < end && !sourceEnded && writeError == 0) {
+        FileRangeCopier::Result chunk = copier.copy(position, std::min(LauncherLayout::copyChunkSize, end - position));
+        if (chunk.readError != 0)
+            throw LauncherException("Error reading launcher file " + launcherFile + ": " + systemError(chunk.readError));
+        writeError = chunk.writeError;
+        sourceEnded = chunk.sourceEnded;
+        PlatformImpl::advanceUIProgress(1);
+        position += chunk.copied;
+    }
+    // Some file systems only report a full disk or quota when the file is closed.
+    if (target.close() != 0 && writeError == 0)
+        writeError = errno;
+
+    if (writeError != 0)
+        throw LauncherException("Error writing file = " + convertToString(writeError) +
+                                " There may not be enough temporary disk space. Try using -qf:tempdir to use a "
+                                "temporary directory on a partition with more disk space.");
+    if (m_fileType == FILE_TYPE_JVM_INSTALLER)
+        PlatformImpl::setFileExecutable(path);
+    return path;
+}

@@ -1,0 +1,380 @@
+// Loading the launcher file once, the file index lookups, the input file keys
+// and extracting everything with its input.tag.
+#include "payload/launcher_input_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "instructions/instructions.h"
+#include "launcher.h"
+#include "launcher_exception.h"
+#include "payload/launcher_file_fixture.h"
+#include "payload/launcher_layout.h"
+#include "platform/platform_impl.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using File = LauncherFileFixture::File;
+
+// A launcher file with one of each kind of tag file, two descriptors and an archive.
+const std::vector<File> setupFiles = {
+    {0, 10, "setup.ins", "INSTRUCTIONS:\n  SET S1 = first\n/:\n"},
+    {2, 20, "setup.ls", "DESC:  Example Installer\nCOMMAND:  java -jar app.jar\n"},
+    {1, 30, "a.jvm", "JVM_EXE:  bin/java\nDESC:  first jvm\n"},
+    {1, 31, "b.jvm", "JVM_EXE:  bin/java\nDESC:  second jvm\n"},
+    {3, 40, "app.jar", std::string("PK\3\4 archive bytes \0\n", 23)},
+};
+
+// Runs a callable with the working directory switched to `dir`.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& dir) {
+        if (::getcwd(m_saved, sizeof m_saved) == nullptr || ::chdir(dir.c_str()) != 0)
+            throw std::runtime_error("cannot change directory");
+    }
+    ~WorkingDirectory() {
+        if (::chdir(m_saved) != 0)
+            std::abort();
+    }
+
+private:
+    char m_saved[4096];
+};
+
+class LauncherInputFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Launcher::resetForTesting();
+        PlatformImpl::resetForTesting();
+        g_enableOutput = false;
+    }
+    void TearDown() override {
+        Launcher::resetForTesting();
+        PlatformImpl::resetForTesting();
+    }
+
+    // Writes `content` as the launcher's own file.
+    std::string useLauncherFile(const std::string& content) {
+        std::string path = dir.write("setup.bin", content);
+        Launcher::setLauncherFileName(path.c_str());
+        return path;
+    }
+
+    // The message of the LauncherException that load(false) throws.
+    std::string loadFailure(LauncherInputFiles& files) {
+        try {
+            files.load(false);
+        } catch (const LauncherException& e) {
+            return e.message().str();
+        }
+        return "no exception";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(LauncherInputFilesTest, LauncherWithoutPayloadLoadsNoEntries) {
+    useLauncherFile(LauncherFileFixture::programBytes());
+    LauncherInputFiles files;
+    files.load(true);
+    EXPECT_TRUE(files.isLoaded());
+    EXPECT_EQ(files.getFileCount(), 0);
+    EXPECT_EQ(files.getInstructions(), nullptr);
+}
+
+TEST_F(LauncherInputFilesTest, MissingLauncherFileCannotBeOpened) {
+    Launcher::setLauncherFileName(dir.file("missing.bin").c_str());
+    LauncherInputFiles files;
+    EXPECT_EQ(loadFailure(files), "Cannot open launcher file.");
+    EXPECT_FALSE(files.isLoaded());
+}
+
+TEST_F(LauncherInputFilesTest, LayoutFaultsPassThroughWithTheirMessages) {
+    const std::string& program = LauncherFileFixture::programBytes();
+    const long p = static_cast<long>(program.size());
+    const std::string entry = LauncherLayout::encodeEntry(3, 1, 0, p, "a.jar");
+    const std::string count1 = LauncherLayout::encodeFileCount(1);
+    struct Row {
+        std::string content;
+        const char* message;
+    } rows[] = {
+        // a file shorter than 8 bytes
+        {"short", "Invalid launcher format."},
+        // a negative index offset
+        {program + LauncherLayout::encodeTrailer(-8), "Invalid file index offset."},
+        // an index offset past the end of the file
+        {program + LauncherLayout::encodeTrailer(p + 4096), "Unable to read the file count."},
+        // a type byte 6
+        {LauncherFileFixture::withRawIndex(count1 + LauncherLayout::encodeEntry(6, 1, 0, p, "a.jar")),
+         "Invalid file type in file index."},
+        // entries cut in each field: the count promises one entry more than there is
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 1)), "Unable to load file id."},
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 5)), "Unable to load file length."},
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 9)), "Unable to load offset to file bytes."},
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 13)), "Unable to load the string value."},
+    };
+    for (const Row& row : rows) {
+        useLauncherFile(row.content);
+        LauncherInputFiles files;
+        EXPECT_EQ(loadFailure(files), row.message);
+        EXPECT_FALSE(files.isLoaded());
+    }
+}
+
+TEST_F(LauncherInputFilesTest, FailedLoadKeepsTheEntriesReadSoFarAndStaysUnloaded) {
+    std::string raw = LauncherLayout::encodeFileCount(2) + LauncherLayout::encodeEntry(3, 1, 0, 0, "a.jar");
+    useLauncherFile(LauncherFileFixture::withRawIndex(raw));
+    LauncherInputFiles files;
+    EXPECT_EQ(loadFailure(files), "Invalid file type in file index.");
+    EXPECT_FALSE(files.isLoaded());
+    ASSERT_EQ(files.getFileCount(), 1);
+    EXPECT_EQ(files.getFileAt(0)->getFileName(), "a.jar");
+}
+
+TEST_F(LauncherInputFilesTest, EachEntryIsLoggedOnFiveLines) {
+    std::string log = dir.file("run.log");
+    Launcher::setLogFileName(log.c_str());
+    long offset = 0;
+    std::string content = LauncherFileFixture::build({{3, 7, "app.jar", "12345"}, {5, -2, "V.class", ""}},
+                                                     LauncherFileFixture::programBytes(), &offset);
+    useLauncherFile(content);
+    LauncherInputFiles files;
+    files.load(false);
+    const std::string p = std::to_string(LauncherFileFixture::programBytes().size());
+    const std::string p5 = std::to_string(LauncherFileFixture::programBytes().size() + 5);
+    EXPECT_EQ(TempDir::read(log), "------------------\n"
+                                  "file type: 3\n  file id: 7\n  length: 5\n  offset: " + p + "\n  file name: app.jar\n"
+                                  "file type: 5\n  file id: -2\n  length: 0\n  offset: " + p5 + "\n  file name: V.class\n");
+}
+
+TEST_F(LauncherInputFilesTest, LoadReadsTheLauncherFileOnlyOnce) {
+    std::string path = useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(true);
+    ASSERT_EQ(files.getFileCount(), 5);
+    // A second load, even of a changed file, reads nothing.
+    LauncherFileFixture::writeFile(path, LauncherFileFixture::build({{3, 1, "other.jar", "x"}}));
+    files.load(true);
+    EXPECT_EQ(files.getFileCount(), 5);
+    EXPECT_EQ(files.getFileAt(0)->getFileName(), "setup.ins");
+}
+
+TEST_F(LauncherInputFilesTest, FirstLoadWithoutTagFilesMeansTheyAreNeverParsed) {
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(false);
+    files.load(true);
+    for (long i = 0; i < files.getFileCount(); ++i)
+        EXPECT_EQ(files.getFileAt(i)->getTagFile(), nullptr) << i;
+    EXPECT_EQ(files.getInstructions(), nullptr);
+    EXPECT_EQ(files.getLaunchScript(), nullptr);
+}
+
+TEST_F(LauncherInputFilesTest, LoadWithTagFilesParsesTypesZeroToTwo) {
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(true);
+    for (long i = 0; i < 4; ++i)
+        ASSERT_NE(files.getFileAt(i)->getTagFile(), nullptr) << i;
+    EXPECT_EQ(files.getFileAt(3)->getTagFile()->getTagValue("DESC", 0), "second jvm");
+    EXPECT_EQ(files.getFileAt(4)->getTagFile(), nullptr);
+    EXPECT_NE(files.getInstructions(), nullptr);
+    EXPECT_NE(files.getLaunchScript(), nullptr);
+    EXPECT_EQ(PlatformImpl::getUITitle(), "Example Installer");
+}
+
+TEST_F(LauncherInputFilesTest, FirstInstructionsEntryIsTheOneThatRuns) {
+    std::vector<File> twice = {{0, 1, "first.ins", "INSTRUCTIONS:  SET S1 = first\n"},
+                               {0, 2, "second.ins", "INSTRUCTIONS:  SET S1 = second\n"}};
+    useLauncherFile(LauncherFileFixture::build(twice));
+    LauncherInputFiles files;
+    files.load(true);
+    ASSERT_NE(files.getFileAt(1)->getTagFile(), nullptr);  // parsed, though not used
+    ASSERT_NE(files.getInstructions(), nullptr);
+    files.getInstructions()->execute();
+    EXPECT_EQ(Launcher::getStringVariable(1), "first");
+}
+
+TEST_F(LauncherInputFilesTest, TagFileSyntaxErrorPassesThroughAndLeavesTheFileUnloaded) {
+    useLauncherFile(LauncherFileFixture::build({{2, 1, "bad.ls", "DESC: x\nno colon here\n"}}));
+    LauncherInputFiles files;
+    try {
+        files.load(true);
+        FAIL() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message(), "Syntax error in bad.ls at line 2 ==> Missing colon at the end of the tag name.");
+    }
+    EXPECT_FALSE(files.isLoaded());
+}
+
+TEST_F(LauncherInputFilesTest, LookupsByPositionAndByFileId) {
+    std::vector<File> withDuplicateId = {{3, 5, "a.jar", "a"}, {3, 6, "b.jar", "b"}, {3, 5, "c.jar", "c"}};
+    useLauncherFile(LauncherFileFixture::build(withDuplicateId));
+    LauncherInputFiles files;
+    files.load(false);
+    EXPECT_EQ(files.getFileAt(-1), nullptr);
+    EXPECT_EQ(files.getFileAt(3), nullptr);
+    EXPECT_EQ(files.getFileAt(2)->getFileName(), "c.jar");
+    // The first of two entries with the same id.
+    EXPECT_EQ(files.getFile(5)->getFileName(), "a.jar");
+    EXPECT_EQ(files.getFile(6)->getFileName(), "b.jar");
+    EXPECT_EQ(files.getFile(7), nullptr);
+}
+
+TEST_F(LauncherInputFilesTest, ExtractAllWritesEveryFileAndAnInputTag) {
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    TempDir out;
+    LauncherInputFiles files;
+    files.load(false);
+    {
+        WorkingDirectory cwd(out.path());
+        files.extractAll();
+    }
+    for (const File& f : setupFiles)
+        EXPECT_EQ(TempDir::read(out.file(f.name)), f.data) << f.name;
+    EXPECT_EQ(TempDir::read(out.file("input.tag")), "ACTION:  RUN_INSTRUCTIONS\n"
+                                                    "INSTRUCTIONS:  setup.ins\n"
+                                                    "LAUNCHSCRIPT:  setup.ls\n"
+                                                    "JVM:\n"
+                                                    "  a.jvm\n"
+                                                    "  b.jvm\n"
+                                                    "/:\n");
+}
+
+TEST_F(LauncherInputFilesTest, ExtractAllNamesTheLastScriptOfEachKind) {
+    useLauncherFile(LauncherFileFixture::build({{0, 1, "one.ins", "A: 1\n"}, {0, 2, "two.ins", "A: 2\n"}}));
+    TempDir out;
+    LauncherInputFiles files;
+    files.load(false);
+    {
+        WorkingDirectory cwd(out.path());
+        files.extractAll();
+    }
+    EXPECT_EQ(TempDir::read(out.file("input.tag")), "ACTION:  RUN_INSTRUCTIONS\nINSTRUCTIONS:  two.ins\n");
+}
+
+TEST_F(LauncherInputFilesTest, ExtractAllStopsAtAnUnsafeNameAndWritesNoInputTag) {
+    useLauncherFile(LauncherFileFixture::build({{3, 1, "good.jar", "g"}, {3, 2, "../bad.jar", "b"}}));
+    TempDir out;
+    ASSERT_EQ(::mkdir(out.file("sub").c_str(), 0755), 0);
+    LauncherInputFiles files;
+    files.load(false);
+    try {
+        WorkingDirectory cwd(out.file("sub"));
+        files.extractAll();
+        FAIL() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message(), "The file name ../bad.jar in the file index has a \"..\" component that leaves the "
+                               "target directory; refusing to extract it.");
+    }
+    EXPECT_EQ(TempDir::read(out.file("sub/good.jar")), "g");
+    EXPECT_FALSE(PlatformImpl::fileExists(out.file("bad.jar").c_str()));
+    EXPECT_FALSE(PlatformImpl::fileExists(out.file("sub/input.tag").c_str()));
+}
+
+TEST_F(LauncherInputFilesTest, ExtractAllNeverWritesInputTagThroughASymbolicLink) {
+    useLauncherFile(LauncherFileFixture::build({{3, 1, "a.jar", "a"}}));
+    TempDir out;
+    std::string victim = out.write("victim", "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), out.file("input.tag").c_str()), 0);
+    LauncherInputFiles files;
+    files.load(false);
+    try {
+        WorkingDirectory cwd(out.path());
+        files.extractAll();
+        FAIL() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message(), "Unable to create file input.tag: it is a symbolic link, which extraction never "
+                               "writes through.");
+    }
+    EXPECT_EQ(TempDir::read(victim), "precious");
+}
+
+TEST_F(LauncherInputFilesTest, TruncatedAtAnyByteOfTheIndexOrTrailerIsReportedDamaged) {
+    long indexOffset = 0;
+    const std::string whole =
+        LauncherFileFixture::build(setupFiles, LauncherFileFixture::programBytes(), &indexOffset);
+    const std::size_t program = LauncherFileFixture::programBytes().size();
+    for (std::size_t cut = static_cast<std::size_t>(indexOffset); cut < whole.size(); ++cut) {
+        useLauncherFile(whole.substr(0, cut));
+        LauncherInputFiles files;
+        EXPECT_EQ(loadFailure(files), "The launcher file is incomplete or damaged: " + std::to_string(cut - program) +
+                                          " bytes follow the program, but they do not end with a file index trailer.")
+            << "cut at " << cut;
+    }
+}
+
+TEST_F(LauncherInputFilesTest, CorruptingAnyByteOfTheIndexOrTrailerFailsCleanlyOrLoads) {
+    long indexOffset = 0;
+    const std::string whole =
+        LauncherFileFixture::build(setupFiles, LauncherFileFixture::programBytes(), &indexOffset);
+    for (std::size_t at = static_cast<std::size_t>(indexOffset); at < whole.size(); ++at) {
+        for (int flip : {0x01, 0x80, 0xFF}) {
+            std::string damaged = whole;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            useLauncherFile(damaged);
+            LauncherInputFiles files;
+            try {
+                files.load(true);
+            } catch (const LauncherException& e) {
+                EXPECT_FALSE(e.message().empty()) << "byte " << at;
+            }
+        }
+    }
+}
+
+TEST_F(LauncherInputFilesTest, InputFileScriptsTakePrecedenceAndUITitleWins) {
+    std::string ins = dir.write("mine.ins", "INSTRUCTIONS:  SET S1 = mine\n");
+    std::string ls = dir.write("mine.ls", "DESC:  From the script\nCOMMAND:  java\n");
+    TagFile input;
+    input.setTagValue("INSTRUCTIONS", ins.c_str());
+    input.setTagValue("LAUNCHSCRIPT", ls.c_str());
+    input.setTagValue("UI_TITLE", "Chosen title");
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(input);
+    EXPECT_EQ(PlatformImpl::getUITitle(), "Chosen title");
+    files.load(true);
+    // The embedded instructions are parsed but the input file's run.
+    ASSERT_NE(files.getFileAt(0)->getTagFile(), nullptr);
+    files.getInstructions()->execute();
+    EXPECT_EQ(Launcher::getStringVariable(1), "mine");
+    EXPECT_EQ(PlatformImpl::getUITitle(), "Chosen title");
+}
+
+TEST_F(LauncherInputFilesTest, InputFileLaunchScriptSetsTheTitleFromItsDescription) {
+    std::string ls = dir.write("mine.ls", "DESC:  From the script\nCOMMAND:  java\n");
+    TagFile input;
+    input.setTagValue("LAUNCHSCRIPT", ls.c_str());
+    LauncherInputFiles files;
+    files.load(input);
+    EXPECT_NE(files.getLaunchScript(), nullptr);
+    EXPECT_EQ(PlatformImpl::getUITitle(), "From the script");
+}
+
+TEST_F(LauncherInputFilesTest, InputFileNamingAMissingTagFileFails) {
+    TagFile input;
+    input.appendTagValue("JVM", dir.file("missing.jvm").c_str());
+    LauncherInputFiles files;
+    try {
+        files.load(input);
+        FAIL() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message(), ("Unable to load input file: " + dir.file("missing.jvm")).c_str());
+    }
+}
+
+TEST_F(LauncherInputFilesTest, LoadTagFileKeepsWhatItRead) {
+    std::string path = dir.write("x.tag", "A:  1\n");
+    LauncherInputFiles files;
+    TagFile& tagFile = files.loadTagFile(path.c_str());
+    EXPECT_EQ(tagFile.getTagValue("A", 0), "1");
+    EXPECT_EQ(tagFile.getFileName(), path.c_str());
+}
+
+}  // namespace

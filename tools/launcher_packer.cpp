@@ -1,0 +1,234 @@
+#include "launcher_packer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "launcher_exception.h"
+#include "payload/file_range_copier.h"
+#include "payload/launcher_layout.h"
+#include "payload/unique_fd.h"
+#include "tagfile/tag_file.h"
+#include "tagfile/text_helpers.h"
+
+namespace {
+
+SString systemError() { return SString(std::strerror(errno)); }
+
+[[noreturn]] void fail(const std::string& text) { throw LauncherException(SString(text)); }
+
+std::string baseName(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    std::string::size_type slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string directoryOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A decimal number from 0 to maxPosition, nothing else; -1 otherwise.
+long parseFileId(const std::string& text) {
+    if (text.empty() || text.size() > 10)
+        return -1;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= LauncherLayout::maxPosition ? value : -1;
+}
+
+// Opens a file to pack; it must be a regular file.
+UniqueFd openInput(const std::string& path, struct stat& st) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        fail("cannot open " + path + ": " + systemError().str());
+    if (::fstat(fd.get(), &st) != 0)
+        fail("cannot read " + path + ": " + systemError().str());
+    if (!S_ISREG(st.st_mode))
+        fail(path + " is not a regular file");
+    return fd;
+}
+
+// Removes the half-built output unless it was renamed into place.
+class PartialOutput {
+public:
+    explicit PartialOutput(std::string path) : m_path(std::move(path)) {}
+    ~PartialOutput() {
+        if (!m_kept)
+            ::unlink(m_path.c_str());
+    }
+    PartialOutput(const PartialOutput&) = delete;
+    PartialOutput& operator=(const PartialOutput&) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_path;
+    bool m_kept = false;
+};
+
+void writeBytes(int fd, const std::string& bytes, const std::string& path) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("cannot write " + path + ": " + (n < 0 ? systemError().str() : std::string("nothing written")));
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Appends all `length` bytes of `source` to the output.
+void copyWhole(int source, long length, const std::string& sourcePath, int target, const std::string& targetPath) {
+    FileRangeCopier copier(source, target, 1 << 20);
+    FileRangeCopier::Result result = copier.copy(0, length);
+    if (result.readError != 0)
+        fail("cannot read " + sourcePath + ": " + std::strerror(result.readError));
+    if (result.writeError != 0)
+        fail("cannot write " + targetPath + ": " + std::strerror(result.writeError));
+    if (result.copied != length)
+        fail(sourcePath + " changed while it was being packed");
+}
+
+mode_t executableMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0777 & ~mask;
+}
+
+}  // namespace
+
+void LauncherPacker::addArgument(const std::string& argument) {
+    std::string::size_type equals = argument.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == argument.size())
+        fail("expected TYPE[:ID]=FILE, got \"" + argument + "\"");
+    std::string typeText = argument.substr(0, equals);
+    std::string path = argument.substr(equals + 1);
+    long fileId = -1;
+    std::string::size_type colon = typeText.find(':');
+    if (colon != std::string::npos) {
+        fileId = parseFileId(typeText.substr(colon + 1));
+        if (fileId < 0)
+            fail("invalid file id in \"" + argument + "\": expected a number from 0 to 2147483647");
+        typeText.erase(colon);
+    }
+    int fileType = LauncherLayout::parseFileType(SString(typeText.c_str()));
+    if (fileType < 0)
+        fail("unknown file type \"" + typeText + "\" in \"" + argument +
+             "\": expected instructions, jvm, launchscript, classpath, jvminstaller, verifyclass or 0-5");
+    addFile(fileType, fileId, path);
+}
+
+void LauncherPacker::addFile(int fileType, long fileId, const std::string& path) {
+    m_inputs.push_back(Input{fileType, fileId, path});
+}
+
+void LauncherPacker::write(const std::string& launcher, const std::string& output) const {
+    struct stat launcherStat;
+    UniqueFd launcherFd = openInput(launcher, launcherStat);
+    {
+        FILE* probe = std::fopen(launcher.c_str(), "rb");
+        if (probe == nullptr)
+            fail("cannot open " + launcher + ": " + systemError().str());
+        unsigned char tail[LauncherLayout::trailerSize];
+        bool carriesPayload = std::fseek(probe, -LauncherLayout::trailerSize, SEEK_END) == 0 &&
+                              std::fread(tail, 1, sizeof tail, probe) == sizeof tail && tail[4] == 0xCA &&
+                              tail[5] == 0x82 && tail[6] == 0xCA && tail[7] == 0x82;
+        std::fclose(probe);
+        if (carriesPayload)
+            fail(launcher + " already carries a payload; give the bare launcher program");
+    }
+
+    // Every check comes before the output is touched.
+    std::vector<UniqueFd> inputFds;
+    std::vector<long> lengths;
+    std::vector<std::string> names;
+    std::set<std::string> usedNames;
+    std::set<long> usedIds;
+    for (const Input& input : m_inputs)
+        if (input.fileId >= 0)
+            usedIds.insert(input.fileId);
+    for (const Input& input : m_inputs) {
+        struct stat st;
+        inputFds.push_back(openInput(input.path, st));
+        std::string name = baseName(input.path);
+        SString problem = LauncherLayout::checkEntryName(SString(name.c_str()));
+        if (!problem.empty() || name.find('\n') != std::string::npos)
+            fail("cannot store " + input.path + " under the name \"" + name + "\": " +
+                 (problem.empty() ? std::string("a name may not hold a line feed") : problem.str()));
+        if (static_cast<long>(name.size()) > LauncherLayout::maxNameLength)
+            fail("the name of " + input.path + " is longer than 32767 bytes");
+        if (!usedNames.insert(name).second)
+            fail("two files would be stored under the name \"" + name +
+                 "\"; extraction would overwrite one with the other");
+        if (LauncherLayout::isTagFileType(input.fileType)) {
+            try {
+                TagFile check{SString(input.path.c_str())};
+            } catch (const LauncherException& e) {
+                fail(input.path + " is not a valid tag file: " + e.message().str());
+            }
+        }
+        names.push_back(name);
+        lengths.push_back(static_cast<long>(st.st_size));
+    }
+
+    std::vector<long> fileIds;
+    long nextId = 0;
+    for (const Input& input : m_inputs) {
+        long id = input.fileId;
+        if (id < 0) {
+            while (usedIds.count(nextId) != 0)
+                ++nextId;
+            id = nextId;
+            usedIds.insert(id);
+        }
+        fileIds.push_back(id);
+    }
+
+    long position = static_cast<long>(launcherStat.st_size);
+    std::string index = LauncherLayout::encodeFileCount(static_cast<long>(m_inputs.size()));
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        if (lengths[i] > LauncherLayout::maxPosition - position)
+            fail("the launcher file would grow beyond 2147483647 bytes with " + m_inputs[i].path);
+        index += LauncherLayout::encodeEntry(m_inputs[i].fileType, fileIds[i], lengths[i], position,
+                                             SString(names[i].c_str()));
+        position += lengths[i];
+    }
+    const long indexOffset = position;
+    index += LauncherLayout::encodeTrailer(indexOffset);
+    if (static_cast<long>(index.size()) > LauncherLayout::maxPosition - indexOffset)
+        fail("the launcher file would grow beyond 2147483647 bytes");
+
+    std::string temporary = directoryOf(output) + "/." + baseName(output) + ".XXXXXX";
+    UniqueFd out(::mkstemp(temporary.data()));
+    if (!out)
+        fail("cannot create a file beside " + output + ": " + systemError().str());
+    PartialOutput partial(temporary);
+
+    copyWhole(launcherFd.get(), static_cast<long>(launcherStat.st_size), launcher, out.get(), output);
+    for (std::size_t i = 0; i < m_inputs.size(); ++i)
+        copyWhole(inputFds[i].get(), lengths[i], m_inputs[i].path, out.get(), output);
+    writeBytes(out.get(), index, output);
+    if (::fchmod(out.get(), executableMode()) != 0)
+        fail("cannot make " + output + " executable: " + systemError().str());
+    if (out.close() != 0)
+        fail("cannot write " + output + ": " + systemError().str());
+    if (::rename(temporary.c_str(), output.c_str()) != 0)
+        fail("cannot create " + output + ": " + systemError().str());
+    partial.keep();
+}

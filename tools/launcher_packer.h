@@ -1,0 +1,35 @@
+#pragma once
+// Builds a launcher file: a bare launcher program followed by the embedded
+// files, their file index and the trailer, laid out by LauncherLayout.
+
+#include <string>
+#include <vector>
+
+class LauncherPacker {
+public:
+    // Adds one file from a "TYPE[:ID]=FILE" argument. TYPE is a type name
+    // (instructions, jvm, launchscript, classpath, jvminstaller, verifyclass)
+    // or its number 0-5; ID a decimal number from 0 to 2147483647. Throws
+    // LauncherException naming the argument when it is malformed.
+    void addArgument(const std::string& argument);
+    // Adds one file; `fileId` < 0 asks for an id to be assigned.
+    void addFile(int fileType, long fileId, const std::string& path);
+
+    // Writes `launcher` followed by the added files to `output`, made
+    // executable. The stored name of each file is its base name; an entry
+    // without an id gets the smallest id >= 0 not used by any other entry, in
+    // argument order. The output appears complete or not at all: it is built
+    // beside the target and renamed into place. Throws LauncherException with
+    // the path and the reason for every fault (unreadable or non-regular
+    // inputs, unsafe or duplicate names, tag files that do not parse, a
+    // launcher that already carries a payload, a result beyond 2 GiB).
+    void write(const std::string& launcher, const std::string& output) const;
+
+private:
+    struct Input {
+        int fileType;
+        long fileId;
+        std::string path;
+    };
+    std::vector<Input> m_inputs;
+};
