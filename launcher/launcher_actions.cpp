@@ -1,21 +1,252 @@
-// The launcher actions arrive with the JVM search and launch script; until
-// then each one fails honestly instead of pretending to succeed.
+// The launcher actions: find, verify and install a JVM, launch the installer
+// with one, and prepare the console. Results go to N1, S1 and S2, or to
+// standard output for the input-file actions.
+#include <cstdio>
+#include <memory>
+
+#include "jvm/jvm_file.h"
+#include "jvm/jvm_files.h"
+#include "jvm/jvm_match.h"
 #include "launcher.h"
+#include "launchscript/launch_script.h"
+#include "payload/file_index_entry.h"
+#include "payload/launcher_input_files.h"
+#include "platform/platform_impl.h"
+#include "tagfile/tag_file.h"
+#include "tagfile/text_helpers.h"
 
 namespace {
-[[noreturn]] void notYet(const char* action) {
-    throw LauncherException(SString("The ") + action + " action is not available in this build.");
+void showOrHide(bool showUI) {
+    if (showUI) {
+        PlatformImpl::setUIStatus(STATUS_SEARCHING);
+        PlatformImpl::showUI();
+    } else {
+        PlatformImpl::hideUI(0);
+    }
+}
+
+// Result lines of the input-file actions are read by installer tooling: each
+// goes out whole and at once.
+void printLine(const SString& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void printNumber(long n) {
+    std::printf("%ld\n", n);
+    std::fflush(stdout);
+}
+
+SString jvmFileIn(const SString& directory) {
+    SString path = directory;
+    appendPathSeparator(path);
+    return path + "jvm";
 }
 } // namespace
 
-void Launcher::findJVM(bool, bool) { notYet("FIND_JVM"); }
-void Launcher::search(bool, bool) { notYet("SEARCH"); }
-void Launcher::searchAll(bool, bool) { notYet("SEARCH_ALL"); }
-void Launcher::verifyJVM(bool, bool, long) { notYet("VERIFY"); }
-void Launcher::verifyJVM(bool, bool, TagFile&, const SString&) { notYet("VERIFY"); }
-void Launcher::verifyJVM(bool, bool, const SString&, const SString&) { notYet("VERIFY_JVM"); }
-void Launcher::installJVM(InstallJVMOption) { notYet("INSTALL_JVM"); }
-void Launcher::installJVM(bool, bool, const SString&, const SString&) { notYet("INSTALL_JVM"); }
-void Launcher::launch(const SString&, short) { notYet("LAUNCH"); }
-void Launcher::ilaunch(long, short) { notYet("ILAUNCH"); }
-void Launcher::initializeUI() { notYet("INITIALIZE_UI"); }
+void Launcher::findJVM(bool showUI, bool showFailMsg) {
+    logMessage("Finding a JVM", LOG_INFO);
+    showOrHide(showUI);
+    setStringVariable(1, "");
+    setStringVariable(2, "");
+    setLongVariable(1, 0);
+    try {
+        JVMMatchPtrDeque matches;
+        m_inputFiles.getJVMFiles().search(matches);
+        JVMMatch* match = matches.at(0);
+        if (match) {
+            SString jvmFile = match->writeNewJVMFile();
+            SString home = match->getJVMHome();
+            logMessage("Matching JVM home is " + home, LOG_INFO);
+            logMessage("Matching JVM file is " + jvmFile, LOG_INFO);
+            setStringVariable(1, home);
+            setStringVariable(2, jvmFile);
+            setLongVariable(1, 1);
+        } else {
+            SString text = PlatformImpl::getMessageText(MSG_NO_MATCHING_JVM);
+            logMessage(text, LOG_INFO);
+            if (showFailMsg)
+                PlatformImpl::showUIMessage(text);
+        }
+    } catch (const LauncherException& e) {
+        SString text = PlatformImpl::getMessageText(MSG_NO_MATCHING_JVM) + e.m_message;
+        logMessage(text, LOG_ERROR);
+        if (showFailMsg)
+            PlatformImpl::showUIMessage(text);
+        throw LauncherException(e.m_message);
+    }
+}
+
+void Launcher::search(bool showUI, bool showFailMsg) {
+    try {
+        findJVM(showUI, showFailMsg);
+        long found = getLongVariable(1);
+        printNumber(found);
+        if (found != 0) {
+            printLine(getStringVariable(1));
+            printLine(getStringVariable(2));
+        }
+        // The caller reads the descriptor after the launcher has ended.
+        PlatformImpl::removeFileFromCleanupList(getStringVariable(2));
+    } catch (const LauncherException&) {
+        // Already logged (and shown when asked) by findJVM.
+    } catch (...) {
+        logMessage("Unexpected failure in search.", LOG_ERROR);
+    }
+}
+
+void Launcher::searchAll(bool showUI, bool showFailMsg) {
+    logMessage("Finding all matching JVMs", LOG_INFO);
+    showOrHide(showUI);
+    try {
+        JVMMatchPtrDeque matches;
+        m_inputFiles.getJVMFiles().searchAll(matches, false);
+        printNumber(matches.size());
+        for (long i = 0; i < matches.size(); ++i) {
+            JVMMatch* match = matches.at(i);
+            SString jvmFile = match->writeNewJVMFile();
+            PlatformImpl::removeFileFromCleanupList(jvmFile);
+            printLine(match->getJVMHome());
+            printLine(jvmFile);
+        }
+    } catch (const LauncherException& e) {
+        SString text = PlatformImpl::getMessageText(MSG_UNABLE_TO_SEARCH_ALL) + e.m_message;
+        logMessage(text, LOG_ERROR);
+        if (showFailMsg)
+            PlatformImpl::showUIMessage(text);
+        printNumber(0);
+    }
+}
+
+void Launcher::verifyJVM(bool showUI, bool showFailMsg, long fileId) {
+    showOrHide(showUI);
+    const FileIndexEntry* entry = m_inputFiles.getFile(fileId);
+    if (!entry)
+        throw LauncherException("Cannot verify jvm file at index " + convertToString(fileId) +
+                                " because it does not exist.");
+    if (entry->getFileType() != FILE_TYPE_JVM)
+        throw LauncherException("To verify a JVM, use an index of a jvm file. The index passed in was " +
+                                convertToString(fileId) + " which corresponds to the file named " +
+                                entry->getFileName());
+    if (!entry->getTagFile())
+        throw LauncherException("The jvm file with file id " + convertToString(fileId) + " could not be read.");
+    verifyJVM(showUI, showFailMsg, *entry->getTagFile(), SString());
+}
+
+void Launcher::verifyJVM(bool showUI, bool showFailMsg, TagFile& descriptor, const SString& javaHome) {
+    setLongVariable(1, 0);
+    if (showUI)
+        PlatformImpl::setUISubStatus(SUBSTATUS_VERIFYING, descriptor.getTagValue("DESC", 0));
+    JVMFile jvm(descriptor);
+    SString dir, name;
+    m_inputFiles.getJVMFiles().writeVerifyClass(dir, name);
+    std::unique_ptr<JVMMatch> match(javaHome.empty() ? jvm.verify(dir, name) : jvm.verify(javaHome, dir, name));
+    if (match) {
+        setLongVariable(1, 1);
+        SString home = descriptor.getTagValue("JVM_HOME", 0);
+        setStringVariable(1, home);
+        logMessage("After VERIFY, the jvm home is " + home, LOG_INFO);
+    } else {
+        if (showFailMsg)
+            PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_JVM_NOT_VALID));
+        logMessage("In VERIFY, the jvm is invalid.", LOG_INFO);
+    }
+}
+
+void Launcher::verifyJVM(bool showUI, bool showFailMsg, const SString& descriptorPath, const SString& javaHome) {
+    TagFile descriptor(descriptorPath);
+    verifyJVM(showUI, showFailMsg, descriptor, javaHome);
+    printNumber(getLongVariable(1));
+}
+
+void Launcher::installJVM(InstallJVMOption option) {
+    setLongVariable(1, 0);
+    setStringVariable(1, "");
+    if (option == INSTALL_JVM_TEMP_SILENT) {
+        PlatformImpl::hideUI(0);
+    } else {
+        PlatformImpl::showUI();
+        PlatformImpl::setUIStatus(STATUS_PREPARING_JVM);
+    }
+
+    const FileIndexEntry* installer = nullptr;
+    for (long i = 0; i < m_inputFiles.getFileCount() && !installer; ++i) {
+        const FileIndexEntry* entry = m_inputFiles.getFileAt(i);
+        if (entry->getFileType() == FILE_TYPE_JVM_INSTALLER)
+            installer = entry;
+    }
+    if (!installer)
+        throw LauncherException(PlatformImpl::getMessageText(MSG_NO_JVM_INSTALLER));
+
+    SString directory = option == INSTALL_JVM_PROMPT ? PlatformImpl::promptJVMDestinationDirectory()
+                                                     : PlatformImpl::createTempSubDirectory();
+    if (directory.empty())
+        return;
+
+    SString program = installer->extract(directory);
+    SString out, err;
+    // The program's path is data (the user may have typed the directory): quote it for the shell.
+    PlatformImpl::executeProcess(LaunchScript::quoteArgument(program), directory, false, true, &out, &err);
+    PlatformImpl::deleteFile(program);
+
+    SString jvmFile = jvmFileIn(directory);
+    if (PlatformImpl::fileExists(jvmFile)) {
+        TagFile descriptor(jvmFile);
+        descriptor.setDynamicJVMTags(directory, jvmFile, true);
+        descriptor.write(jvmFile);
+        setLongVariable(1, 1);
+        setStringVariable(1, jvmFile);
+    } else {
+        logMessage("Invalid bundled JVM. Missing 'jvm' file.", LOG_ERROR);
+    }
+}
+
+void Launcher::installJVM(bool, bool, const SString& installer, const SString& installDir) {
+    PlatformImpl::executeProcess(installer, installDir, false, false, nullptr, nullptr);
+    SString jvmFile = jvmFileIn(installDir);
+    // Tooling reads the printed path as a usable descriptor: never print one that is not there.
+    if (!PlatformImpl::fileExists(jvmFile))
+        throw LauncherException("The JVM installer did not write the JVM file " + jvmFile + ".");
+    TagFile descriptor(jvmFile);
+    descriptor.setDynamicJVMTags(installDir, jvmFile, false);
+    descriptor.write(jvmFile);
+    printLine(jvmFile);
+}
+
+namespace {
+void launchWith(LaunchScript& script, TagFile& descriptor, short seconds) {
+    JVMFile jvm(descriptor);
+    if (seconds > 0) {
+        PlatformImpl::setUIStatus(STATUS_RUNNING);
+        PlatformImpl::setUISubStatus(SUBSTATUS_NONE, SString());
+    }
+    PlatformImpl::hideUI(seconds);
+    Launcher::setExitStatus(script.execute(jvm, &Launcher::passThroughArgs(), Launcher::showJavaConsole()));
+}
+} // namespace
+
+void Launcher::launch(const SString& descriptorPath, short seconds) {
+    LaunchScript* script = m_inputFiles.getLaunchScript();
+    if (!script)
+        return;
+    TagFile descriptor(descriptorPath);
+    launchWith(*script, descriptor, seconds);
+}
+
+void Launcher::ilaunch(long fileId, short seconds) {
+    LaunchScript* script = m_inputFiles.getLaunchScript();
+    const FileIndexEntry* entry = m_inputFiles.getFile(fileId);
+    if (!script || !entry || entry->getFileType() != FILE_TYPE_JVM || !entry->getTagFile()) {
+        logMessage("Unable to launch the internal launch script with the internal JVM file. Either the launch "
+                   "script or the JVM file is missing from the launcher.",
+                   LOG_ERROR);
+        return;
+    }
+    launchWith(*script, *entry->getTagFile(), seconds);
+}
+
+void Launcher::initializeUI() {
+    PlatformImpl::setUIStatus(STATUS_INITIALIZING);
+    PlatformImpl::setUISubStatus(SUBSTATUS_NONE, SString());
+    PlatformImpl::showUI();
+}

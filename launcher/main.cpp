@@ -28,6 +28,7 @@ SString launcherFileName(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PlatformImpl::installSignalHandlers();
     StringDeque args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
