@@ -86,7 +86,7 @@ TEST_F(FileIndexEntryTest, LoadLongValueReadsSignedBigEndian) {
         {bytes({0x01, 0x02, 0x03, 0x04}), 0x01020304},  // most significant byte first
         {bytes({0xFF, 0xFF, 0xFF, 0xFE}), -2},          // two's complement
         {bytes({0x7F, 0xFF, 0xFF, 0xFF}), 2147483647},  // largest
-        {bytes({0xCA, 0x82, 0xCA, 0x82}), -897463678},  // the identification value is negative as a field
+        {bytes({0xCA, 0x82, 0xCA, 0x82}), -897398142},  // the identification value is negative as a field
     };
     for (const Row& row : rows) {
         ByteStream s(row.in);
@@ -137,7 +137,7 @@ TEST_F(FileIndexEntryTest, NewEntryHasNoTagFileAndIdMinusOne) {
 }
 
 TEST_F(FileIndexEntryTest, LoadReadsEveryField) {
-    ByteStream s(bytes({3, 0, 0, 0, 7, 0, 0, 1, 0, 0, 0, 2, 0, 0, 5, 'a', '.', 'j', 'a', 'r'}) + "rest");
+    ByteStream s(bytes({3, 0, 0, 0, 7, 0, 0, 1, 0, 0, 0, 0, 2, 0, 5, 'a', '.', 'j', 'a', 'r'}) + "rest");
     FileIndexEntry entry;
     entry.load(s.get());
     EXPECT_EQ(entry.getFileType(), 3);

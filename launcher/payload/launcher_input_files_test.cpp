@@ -3,6 +3,7 @@
 #include "payload/launcher_input_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,11 +113,13 @@ TEST_F(LauncherInputFilesTest, LayoutFaultsPassThroughWithTheirMessages) {
         // a type byte 6
         {LauncherFileFixture::withRawIndex(count1 + LauncherLayout::encodeEntry(6, 1, 0, p, "a.jar")),
          "Invalid file type in file index."},
-        // entries cut in each field: the count promises one entry more than there is
-        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 1)), "Unable to load file id."},
-        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 5)), "Unable to load file length."},
-        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 9)), "Unable to load offset to file bytes."},
-        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 13)), "Unable to load the string value."},
+        // An entry cut short runs on into the trailer, the last 8 bytes, and
+        // fails where those run out: no entry bytes at all...
+        {LauncherFileFixture::withRawIndex(count1), "Unable to load file length."},
+        // ...the type byte only...
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 1)), "Unable to load offset to file bytes."},
+        // ...or up to the length.
+        {LauncherFileFixture::withRawIndex(count1 + entry.substr(0, 5)), "Unable to load the string value."},
     };
     for (const Row& row : rows) {
         useLauncherFile(row.content);
@@ -130,7 +133,8 @@ TEST_F(LauncherInputFilesTest, FailedLoadKeepsTheEntriesReadSoFarAndStaysUnloade
     std::string raw = LauncherLayout::encodeFileCount(2) + LauncherLayout::encodeEntry(3, 1, 0, 0, "a.jar");
     useLauncherFile(LauncherFileFixture::withRawIndex(raw));
     LauncherInputFiles files;
-    EXPECT_EQ(loadFailure(files), "Invalid file type in file index.");
+    // The missing second entry is read from the trailer, which ends within its length.
+    EXPECT_EQ(loadFailure(files), "Unable to load file length.");
     EXPECT_FALSE(files.isLoaded());
     ASSERT_EQ(files.getFileCount(), 1);
     EXPECT_EQ(files.getFileAt(0)->getFileName(), "a.jar");
@@ -300,8 +304,10 @@ TEST_F(LauncherInputFilesTest, TruncatedAtAnyByteOfTheIndexOrTrailerIsReportedDa
     const std::string whole =
         LauncherFileFixture::build(setupFiles, LauncherFileFixture::programBytes(), &indexOffset);
     const std::size_t program = LauncherFileFixture::programBytes().size();
-    for (std::size_t cut = static_cast<std::size_t>(indexOffset); cut < whole.size(); ++cut) {
-        useLauncherFile(whole.substr(0, cut));
+    std::string path = useLauncherFile(whole);
+    // Cut from the end backwards, one byte at a time, down to the index start.
+    for (std::size_t cut = whole.size() - 1; cut >= static_cast<std::size_t>(indexOffset); --cut) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
         LauncherInputFiles files;
         EXPECT_EQ(loadFailure(files), "The launcher file is incomplete or damaged: " + std::to_string(cut - program) +
                                           " bytes follow the program, but they do not end with a file index trailer.")
@@ -313,19 +319,27 @@ TEST_F(LauncherInputFilesTest, CorruptingAnyByteOfTheIndexOrTrailerFailsCleanlyO
     long indexOffset = 0;
     const std::string whole =
         LauncherFileFixture::build(setupFiles, LauncherFileFixture::programBytes(), &indexOffset);
+    std::string path = useLauncherFile(whole);
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    long failures = 0;
     for (std::size_t at = static_cast<std::size_t>(indexOffset); at < whole.size(); ++at) {
         for (int flip : {0x01, 0x80, 0xFF}) {
-            std::string damaged = whole;
-            damaged[at] = static_cast<char>(damaged[at] ^ flip);
-            useLauncherFile(damaged);
+            char damaged = static_cast<char>(whole[at] ^ flip);
+            ASSERT_EQ(::pwrite(fd, &damaged, 1, static_cast<off_t>(at)), 1);
             LauncherInputFiles files;
             try {
                 files.load(true);
             } catch (const LauncherException& e) {
                 EXPECT_FALSE(e.message().empty()) << "byte " << at;
+                ++failures;
             }
+            ASSERT_EQ(::pwrite(fd, &whole[at], 1, static_cast<off_t>(at)), 1);
         }
     }
+    ::close(fd);
+    // Damage to the trailer's identification value alone fails twelve ways.
+    EXPECT_GE(failures, 12);
 }
 
 TEST_F(LauncherInputFilesTest, InputFileScriptsTakePrecedenceAndUITitleWins) {
