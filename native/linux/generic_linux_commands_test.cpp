@@ -1,4 +1,5 @@
 #include "java_driver.h"
+#include "private_mount_namespace.h"
 #include "private_passwd_file.h"
 #include "temp_dir.h"
 
@@ -234,7 +235,7 @@ protected:
     void SetUp() override
     {
         GenericLinuxCommandsTest::SetUp();
-        const std::string reason = PrivatePasswdFile::unavailableReason();
+        const std::string reason = PrivateMountNamespace::unavailableReason();
         if (!reason.empty()) {
             GTEST_SKIP() << "addUser cases skipped: " << reason;
         }
@@ -346,4 +347,28 @@ TEST_F(GenericLinuxCommandsAddUserTest, SuccessiveAccountsTakeSuccessiveFreeIds)
                                              "addUser", "b", "x", "-1", "-1", "", "/home/b"},
                                    options));
     EXPECT_EQ(before + "b:x:502:100::/home/b:/bin/bash\nd:x:504:100::/home/d:/bin/bash\n", passwd.contents());
+}
+
+TEST_F(GenericLinuxCommandsAddUserTest, WaitsForThePasswordFileLockAndGivesUpWithoutWriting)
+{
+    if (::access("/etc/.pwd.lock", F_OK) != 0) {
+        GTEST_SKIP() << "no /etc/.pwd.lock to put a private lock file over";
+    }
+    const std::string before = kRoot + account("a", 501);
+    PrivatePasswdFile passwd(before, false);
+    // Another account tool holds the lock for the whole call; the C library
+    // waits 15 seconds for it and then gives up.
+    const int fd = ::open(passwd.lockPath().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(0, ::fcntl(fd, F_SETLK, &lock)) << std::strerror(errno);
+    JavaDriver::Options options;
+    options.prepare = passwd.preparation();
+    const std::string output =
+        JavaDriver::runClean(kDriver, {"addUser", "newuser", "x", "-1", "-1", "", "/home/newuser"}, options);
+    ::close(fd);
+    EXPECT_EQ("Error locking /etc/passwd file\naddUser -> ok\n", output);
+    EXPECT_EQ(before, passwd.contents());
 }

@@ -1,20 +1,50 @@
 #include "password_file_lock.h"
 
-#include <shadow.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kLockFile = "/etc/.pwd.lock";
+// The same patience as lckpwdf: 15 seconds, polled every tenth of a second.
+const int kAttempts = 150;
+const useconds_t kPause = 100000;
+
+} // namespace
 
 PasswordFileLock::PasswordFileLock()
-    : m_held(lckpwdf() == 0)
+    : m_fd(-1)
 {
+    const int fd = ::open(kLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (::fcntl(fd, F_SETLK, &lock) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+        ::usleep(kPause);
+    }
+    ::close(fd);
 }
 
 PasswordFileLock::~PasswordFileLock()
 {
-    if (m_held) {
-        ulckpwdf();
+    // Closing the descriptor releases the lock.
+    if (m_fd >= 0) {
+        ::close(m_fd);
     }
 }
 
 bool PasswordFileLock::held() const
 {
-    return m_held;
+    return m_fd >= 0;
 }

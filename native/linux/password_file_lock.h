@@ -1,11 +1,14 @@
 #ifndef NATIVE_LINUX_PASSWORD_FILE_LOCK_H
 #define NATIVE_LINUX_PASSWORD_FILE_LOCK_H
 
-// The system-wide lock of the password files (lckpwdf), held for the
-// lifetime of the object, so that account tools do not write concurrently.
+// The system-wide lock of the password files, held for the lifetime of the
+// object so that account tools do not write them concurrently. It is the
+// lock that lckpwdf takes (a write lock on /etc/.pwd.lock), taken here
+// without lckpwdf's SIGALRM timeout: in a JVM the alarm may go to another
+// thread, and the wait would never end.
 class PasswordFileLock {
 public:
-    // Tries to take the lock; the C library waits up to 15 seconds.
+    // Tries to take the lock for up to 15 seconds.
     PasswordFileLock();
     // Releases the lock when it was taken.
     ~PasswordFileLock();
@@ -17,7 +20,7 @@ public:
     bool held() const;
 
 private:
-    bool m_held;
+    int m_fd;
 };
 
 #endif

@@ -2,12 +2,12 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <vector>
+#include <bitset>
 
 namespace {
 
-const unsigned int kFirstUserId = 501;
-const unsigned int kUserIdLimit = 10000;
+constexpr unsigned int kFirstUserId = 501;
+constexpr unsigned int kUserIdLimit = 10000;
 
 } // namespace
 
@@ -40,7 +40,7 @@ void getGeneralUserInfo(unsigned int* uid)
     // Collect every id in range first: the database need not be sorted, so a
     // single pass that only compares against the current candidate could
     // hand out an id that an earlier entry already holds.
-    std::vector<bool> used(kUserIdLimit - kFirstUserId, false);
+    std::bitset<kUserIdLimit - kFirstUserId> used;
     setpwent();
     for (const struct passwd* entry = getpwent(); entry != nullptr; entry = getpwent()) {
         if (entry->pw_uid >= kFirstUserId && entry->pw_uid < kUserIdLimit) {

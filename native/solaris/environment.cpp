@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 extern "C" {
 
@@ -32,20 +31,19 @@ JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_util_Environmen
         return;
     }
     if (text.c_str() == nullptr) {
-        throwServiceException(env, "ERROR", std::strerror(EINVAL));
+        throwSystemErrorText(env, EINVAL);
         return;
     }
     // Deliberately never freed once accepted: the process environment keeps this pointer.
     char* copy = strdup(text.c_str());
     if (copy == nullptr) {
-        const std::string message = std::strerror(errno);
-        throwServiceException(env, "ERROR", message.c_str());
+        throwSystemErrorText(env, errno);
         return;
     }
     if (putenv(copy) != 0) {
-        const std::string message = std::strerror(errno);
+        const int error = errno;
         std::free(copy);
-        throwServiceException(env, "ERROR", message.c_str());
+        throwSystemErrorText(env, error);
     }
 }
 

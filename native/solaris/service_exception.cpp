@@ -1,5 +1,7 @@
 #include "service_exception.h"
 
+#include <cstring>
+
 namespace {
 
 const char* const kServiceExceptionClass = "com/quillfen/wizard/service/ServiceException";
@@ -70,4 +72,12 @@ void throwServiceException(JNIEnv* env, const char* codeField, const char* messa
         return;
     }
     env->Throw(static_cast<jthrowable>(exception));
+}
+
+void throwSystemErrorText(JNIEnv* env, int errorNumber)
+{
+    char text[256];
+    std::strncpy(text, std::strerror(errorNumber), sizeof text - 1);
+    text[sizeof text - 1] = '\0';
+    throwServiceException(env, "ERROR", text);
 }

@@ -13,4 +13,9 @@ void throwServiceException(JNIEnv* env, const char* codeField);
 // a null message falls back to the (int) constructor.
 void throwServiceException(JNIEnv* env, const char* codeField, const char* message);
 
+// Throws ServiceException with code ERROR and the system's text for errorNumber
+// as its message. The text is copied before any JNI call, which may reuse the
+// C library's buffer.
+void throwSystemErrorText(JNIEnv* env, int errorNumber);
+
 #endif

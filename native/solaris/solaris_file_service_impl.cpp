@@ -7,7 +7,6 @@
 #include <cstring>
 #include <grp.h>
 #include <pwd.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -16,12 +15,10 @@
 
 namespace {
 
-// Throws ERROR with the text of the current errno. The text is copied first:
-// the JNI calls that build the exception may themselves touch errno.
+// Throws ERROR with the text of the current errno.
 void throwSystemError(JNIEnv* env)
 {
-    const std::string text = std::strerror(errno);
-    throwServiceException(env, "ERROR", text.c_str());
+    throwSystemErrorText(env, errno);
 }
 
 // Milliseconds after the epoch to whole seconds, truncating toward zero.

@@ -1,6 +1,8 @@
 #include "java_driver.h"
+#include "private_mount_namespace.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -246,25 +249,71 @@ TEST_F(SolarisFileServiceImplTest, GetFileOwnerAndGroupOfIdsWithoutEntryThrowSys
     EXPECT_TRUE(isSystemErrorText(match[2].str())) << match[2].str();
 }
 
-TEST_F(SolarisFileServiceImplTest, GetPartitionFreeSpaceCountsAllFreeFragments)
+TEST_F(SolarisFileServiceImplTest, GetPartitionFreeSpaceOfPrivateFileSystemIsExact)
 {
-    // Other processes write to the same file system: compare only with a
-    // statvfs figure that was the same just before and just after the call.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        struct statvfs before;
-        struct statvfs after;
-        ASSERT_EQ(0, ::statvfs(dir_.path().c_str(), &before));
-        const std::string output = JavaDriver::runClean(kDriver, {"getPartitionFreeSpace", dir_.path()});
-        ASSERT_EQ(0, ::statvfs(dir_.path().c_str(), &after));
-        if (before.f_bfree != after.f_bfree || before.f_frsize != after.f_frsize) {
-            continue;
-        }
-        const unsigned long long expected =
-            static_cast<unsigned long long>(before.f_frsize) * before.f_bfree;
-        EXPECT_EQ(line("getPartitionFreeSpace", std::to_string(expected)), output);
-        return;
+    const std::string reason = PrivateMountNamespace::unavailableReason();
+    if (!reason.empty()) {
+        GTEST_SKIP() << reason;
     }
-    GTEST_SKIP() << "free space on the temporary file system kept changing";
+    // A 1 MiB tmpfs that only this JVM sees: 256 blocks of 4 KiB, of which
+    // an 8 KiB file takes two. Nobody else can change these figures.
+    const std::string mountPoint = dir_.file("mnt");
+    ASSERT_EQ(0, ::mkdir(mountPoint.c_str(), 0755));
+    JavaDriver::Options options;
+    options.prepare = [mountPoint]() -> std::string {
+        const std::string problem = PrivateMountNamespace::enter();
+        if (!problem.empty()) {
+            return problem;
+        }
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            return std::string("mounting tmpfs: ") + std::strerror(errno);
+        }
+        return std::string();
+    };
+    EXPECT_EQ(line("getPartitionFreeSpace", "1048576"),
+              JavaDriver::runClean(kDriver, {"getPartitionFreeSpace", mountPoint}, options));
+
+    options.prepare = [mountPoint, prepare = options.prepare]() -> std::string {
+        const std::string problem = prepare();
+        if (!problem.empty()) {
+            return problem;
+        }
+        const std::string file = mountPoint + "/data";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string data(8192, 'x');
+        const bool written = fd >= 0 && ::write(fd, data.data(), data.size()) == 8192;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return written ? std::string() : "cannot fill the tmpfs";
+    };
+    EXPECT_EQ(line("getPartitionFreeSpace", "1040384"),
+              JavaDriver::runClean(kDriver, {"getPartitionFreeSpace", mountPoint}, options));
+}
+
+TEST_F(SolarisFileServiceImplTest, GetPartitionFreeSpaceCountsBlocksReservedForTheSuperuser)
+{
+    // The temporary directory's file system is shared with whatever else runs
+    // (the JVM's own scratch files included), so its figure moves a little;
+    // the blocks reserved for the superuser are far more than that and must
+    // be part of the answer.
+    const unsigned long long tolerance = 256ULL << 20;
+    struct statvfs before;
+    struct statvfs after;
+    ASSERT_EQ(0, ::statvfs(dir_.path().c_str(), &before));
+    const std::string output = JavaDriver::runClean(kDriver, {"getPartitionFreeSpace", dir_.path()});
+    ASSERT_EQ(0, ::statvfs(dir_.path().c_str(), &after));
+    const unsigned long long fragment = before.f_frsize;
+    if (fragment * (before.f_bfree - before.f_bavail) <= 2 * tolerance) {
+        GTEST_SKIP() << "too few blocks are reserved on " << dir_.path() << " to tell free from available";
+    }
+    const unsigned long long low = fragment * std::min(before.f_bfree, after.f_bfree);
+    const unsigned long long high = fragment * std::max(before.f_bfree, after.f_bfree);
+    const std::string prefix = "getPartitionFreeSpace -> ";
+    ASSERT_EQ(0u, output.rfind(prefix, 0)) << output;
+    const unsigned long long reported = std::stoull(output.substr(prefix.size()));
+    EXPECT_GE(reported + tolerance, low) << output;
+    EXPECT_LE(reported, high + tolerance) << output;
 }
 
 struct ModifiedCase {

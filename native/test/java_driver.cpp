@@ -1,7 +1,14 @@
 #include "java_driver.h"
 
+#include "temp_dir.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 
 ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::vector<std::string>& calls)
 {
@@ -15,9 +22,15 @@ ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::ve
     if (options.withServiceException) {
         classPath += std::string(":") + NATIVE_SERVICE_CLASSES_DIR;
     }
+    // The JVM's working directory: a crash report lands here, is shown with
+    // the output and goes away with the directory.
+    TempDir scratch;
+    const std::string errorFile = scratch.file("hs_err.log");
     std::vector<std::string> argv = {
         NATIVE_JAVA,
         "-Xcheck:jni",
+        "-XX:ErrorFile=" + errorFile,
+        "-XX:-CreateCoredumpOnCrash",
         // No hsperfdata files left in the temporary directory.
         "-XX:-UsePerfData",
         // Many JVMs may run side by side under ctest -j: keep each one small.
@@ -37,8 +50,22 @@ ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::ve
     }
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
-    ChildProcess child(argv, environment, options.prepare);
-    return child.finish();
+    const std::string workingDirectory = scratch.path();
+    const ChildProcess::Preparation prepare = options.prepare;
+    ChildProcess child(argv, environment, [workingDirectory, prepare]() -> std::string {
+        if (::chdir(workingDirectory.c_str()) != 0) {
+            return "chdir " + workingDirectory + ": " + std::strerror(errno);
+        }
+        return prepare ? prepare() : std::string();
+    });
+    ChildProcess::Result result = child.finish();
+    std::ifstream report(errorFile);
+    if (report) {
+        std::ostringstream text;
+        text << report.rdbuf();
+        result.output += "\n--- JVM error report ---\n" + text.str();
+    }
+    return result;
 }
 
 std::string JavaDriver::runClean(const std::string& mainClass, const std::vector<std::string>& calls)

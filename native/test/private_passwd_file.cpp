@@ -1,13 +1,13 @@
 #include "private_passwd_file.h"
 
+#include "private_mount_namespace.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -20,19 +20,6 @@ std::string failure(const std::string& what)
     return what + ": " + std::strerror(errno);
 }
 
-// Leaves this process in a mount namespace of its own whose mounts do not
-// propagate back to the machine's.
-std::string enterPrivateMountNamespace()
-{
-    if (::unshare(CLONE_NEWNS) != 0) {
-        return failure("unshare(CLONE_NEWNS)");
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return failure("making / private");
-    }
-    return std::string();
-}
-
 bool sameFile(const char* a, const char* b)
 {
     struct stat sa;
@@ -41,27 +28,6 @@ bool sameFile(const char* a, const char* b)
 }
 
 } // namespace
-
-std::string PrivatePasswdFile::unavailableReason()
-{
-    if (::geteuid() != 0) {
-        return "needs root to bind-mount a password file over /etc/passwd";
-    }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        return failure("fork");
-    }
-    if (pid == 0) {
-        _exit(enterPrivateMountNamespace().empty() ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "cannot make a private mount namespace (unshare -m) on this machine";
-    }
-    return std::string();
-}
 
 PrivatePasswdFile::PrivatePasswdFile(const std::string& contents, bool readOnly)
     : m_passwdPath(m_dir.writeFile("passwd", contents)),
@@ -78,7 +44,7 @@ ChildProcess::Preparation PrivatePasswdFile::preparation() const
     const std::string lockPath = m_lockPath;
     const bool readOnly = m_readOnly;
     return [passwdPath, lockPath, readOnly]() -> std::string {
-        const std::string problem = enterPrivateMountNamespace();
+        const std::string problem = PrivateMountNamespace::enter();
         if (!problem.empty()) {
             return problem;
         }
@@ -107,4 +73,9 @@ std::string PrivatePasswdFile::contents() const
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+const std::string& PrivatePasswdFile::lockPath() const
+{
+    return m_lockPath;
 }

@@ -12,10 +12,6 @@
 // machine's own files are never written.
 class PrivatePasswdFile {
 public:
-    // Why the mount namespace cannot be used here (not root, or no private
-    // mount namespace allowed); empty when it can.
-    static std::string unavailableReason();
-
     // A temporary password file holding contents; readOnly makes the bind
     // mount read-only, so that even root cannot append.
     PrivatePasswdFile(const std::string& contents, bool readOnly);
@@ -26,6 +22,10 @@ public:
 
     // The file's current contents.
     std::string contents() const;
+
+    // The lock file that the child sees as /etc/.pwd.lock (bound only when
+    // the machine has that file).
+    const std::string& lockPath() const;
 
 private:
     TempDir m_dir;
