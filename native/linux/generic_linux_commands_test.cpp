@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +43,34 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+// Whether the JVM could still load the test classes and libraries, which sit
+// beside this test program, after becomeUser has run in a child.
+bool buildTreeReadableAfter(const ChildProcess::Preparation& becomeUser)
+{
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return false;
+    }
+    self[length] = '\0';
+    const std::string program(self);
+    const std::string directory = program.substr(0, program.rfind('/'));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        const bool readable = becomeUser().empty() &&
+                              ::access((directory + "/java/classes").c_str(), R_OK | X_OK) == 0 &&
+                              ::access((directory + "/lib").c_str(), R_OK | X_OK) == 0;
+        _exit(readable ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class GenericLinuxCommandsTest : public ::testing::Test {
@@ -55,13 +84,6 @@ protected:
         ASSERT_NE(nullptr, daemonGroup);
         daemonUid_ = daemonUser->pw_uid;
         daemonGid_ = daemonGroup->gr_gid;
-    }
-
-    void requireRoot()
-    {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "changing a file's owner needs root";
-        }
     }
 
     TempDir dir_;
@@ -79,7 +101,9 @@ struct ChownCase {
 
 TEST_F(GenericLinuxCommandsTest, ChownChangesKnownNamesAndSkipsTheRestSilently)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     const ChownCase cases[] = {
         // group null: only the owner changes
         {"daemon", "<null>", true, false},
@@ -155,7 +179,9 @@ TEST_F(GenericLinuxCommandsTest, StatGetAttributesReturnsWholeModeWordWithTypeBi
 
 TEST_F(GenericLinuxCommandsTest, StatGetFileOwnerAndGroupReturnNamesOrNull)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     ASSERT_EQ(0, ::chown(file_.c_str(), daemonUid_, daemonGid_));
     EXPECT_EQ(line("statGetFileOwner", "daemon") + line("statGetFileOwnerGroup", "daemon"),
               JavaDriver::runClean(kDriver, {"statGetFileOwner", file_, "statGetFileOwnerGroup", file_}));
@@ -371,4 +397,28 @@ TEST_F(GenericLinuxCommandsAddUserTest, WaitsForThePasswordFileLockAndGivesUpWit
     ::close(fd);
     EXPECT_EQ("Error locking /etc/passwd file\naddUser -> ok\n", output);
     EXPECT_EQ(before, passwd.contents());
+}
+
+TEST_F(GenericLinuxCommandsTest, AddUserWithoutWritePermissionPrintsErrorAndChangesNothing)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the JVM as an unprivileged user";
+    }
+    // The JVM runs as nobody, who may read /etc/passwd but not write it:
+    // opening it for appending fails before anything else happens.
+    const auto becomeNobody = []() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            return std::string("dropping privileges: ") + std::strerror(errno);
+        }
+        return std::string();
+    };
+    if (!buildTreeReadableAfter(becomeNobody)) {
+        GTEST_SKIP() << "the build tree is not readable by nobody";
+    }
+    const std::string systemPasswd = readFile("/etc/passwd");
+    JavaDriver::Options options;
+    options.prepare = becomeNobody;
+    EXPECT_EQ("Error opening /etc/passwd fileaddUser -> ok\n",
+              JavaDriver::runClean(kDriver, {"addUser", "newuser", "x", "-1", "-1", "", "/home/newuser"}, options));
+    EXPECT_EQ(systemPasswd, readFile("/etc/passwd"));
 }

@@ -75,13 +75,6 @@ protected:
         daemonGid_ = daemonGroup->gr_gid;
     }
 
-    void requireRoot()
-    {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "changing a file's owner needs root";
-        }
-    }
-
     TempDir dir_;
     std::string file_;
     uid_t daemonUid_ = 0;
@@ -97,7 +90,9 @@ struct ChownCase {
 
 TEST_F(SolarisFileServiceImplTest, ChownChangesOnlyTheNamedIds)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     const ChownCase cases[] = {
         // owner given, group null: only the owner changes
         {"daemon", "<null>", true, false},
@@ -125,7 +120,9 @@ struct ChownFailure {
 
 TEST_F(SolarisFileServiceImplTest, ChownFailuresThrowInCheckOrderAndChangeNothing)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     const std::string missing = dir_.file("missing");
     const ChownFailure cases[] = {
         // no names and no path: the names are checked first
@@ -218,7 +215,9 @@ TEST_F(SolarisFileServiceImplTest, SetFileModeSetsPermissionBits)
 
 TEST_F(SolarisFileServiceImplTest, GetFileOwnerAndGroupReturnTheNames)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     const struct stat before = statOf(file_);
     const std::string rootUser = getpwuid(before.st_uid)->pw_name;
     const std::string rootGroup = getgrgid(before.st_gid)->gr_name;
@@ -232,7 +231,9 @@ TEST_F(SolarisFileServiceImplTest, GetFileOwnerAndGroupReturnTheNames)
 
 TEST_F(SolarisFileServiceImplTest, GetFileOwnerAndGroupOfIdsWithoutEntryThrowSystemError)
 {
-    requireRoot();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a file's owner needs root";
+    }
     const uid_t orphan = 54321;
     ASSERT_EQ(nullptr, getpwuid(orphan));
     ASSERT_EQ(nullptr, getgrgid(orphan));
