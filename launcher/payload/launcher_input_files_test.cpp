@@ -28,7 +28,7 @@ const std::vector<File> setupFiles = {
     {2, 20, "setup.ls", "DESC:  Example Installer\nCOMMAND:  java -jar app.jar\n"},
     {1, 30, "a.jvm", "JVM_EXE:  bin/java\nDESC:  first jvm\n"},
     {1, 31, "b.jvm", "JVM_EXE:  bin/java\nDESC:  second jvm\n"},
-    {3, 40, "app.jar", std::string("PK\3\4 archive bytes \0\n", 23)},
+    {3, 40, "app.jar", std::string("PK\3\4 archive bytes \0\n", 21)},
 };
 
 // Runs a callable with the working directory switched to `dir`.
