@@ -422,3 +422,19 @@ TEST_F(GenericLinuxCommandsTest, AddUserWithoutWritePermissionPrintsErrorAndChan
               JavaDriver::runClean(kDriver, {"addUser", "newuser", "x", "-1", "-1", "", "/home/newuser"}, options));
     EXPECT_EQ(systemPasswd, readFile("/etc/passwd"));
 }
+
+TEST_F(GenericLinuxCommandsTest, BindsAndRunsCleanlyInEveryInstalledJdk)
+{
+    const std::vector<std::string> javas = JavaDriver::installedJavas();
+    ASSERT_FALSE(javas.empty());
+    const std::string expected = line("statGetFileSize", "5") + line("chmod", "ok") +
+                                 line("statGetAttributes", std::to_string(S_IFREG | 0640)) + line("sleep", "ok");
+    for (const std::string& java : javas) {
+        SCOPED_TRACE(java);
+        JavaDriver::Options options;
+        options.java = java;
+        EXPECT_EQ(expected, JavaDriver::runClean(kDriver, {"statGetFileSize", file_, "chmod", file_, "0640",
+                                                           "statGetAttributes", file_, "sleep", "0"},
+                                                 options));
+    }
+}

@@ -375,3 +375,22 @@ TEST_F(SolarisFileServiceImplTest, SetFileTimesOnMissingFileIsSilent)
               JavaDriver::runClean(kDriver, {"setFileTimes", dir_.file("missing"), "0", "1000", "2000",
                                              "setFileTimes", "<null>", "0", "1000", "2000"}));
 }
+
+TEST_F(SolarisFileServiceImplTest, BindsAndRunsCleanlyInEveryInstalledJdk)
+{
+    const std::vector<std::string> javas = JavaDriver::installedJavas();
+    ASSERT_FALSE(javas.empty());
+    const std::string expected =
+        line("setFileMode", "ok") + line("getFileMode", std::to_string(S_IFREG | 0640)) +
+        line("chown", serviceException(kError, "Must supply an existing user name")) +
+        line("getenv", "<null>") + line("loadFromJVM", "ok");
+    for (const std::string& java : javas) {
+        SCOPED_TRACE(java);
+        JavaDriver::Options options;
+        options.java = java;
+        EXPECT_EQ(expected, JavaDriver::runClean(kDriver, {"setFileMode", file_, "0640", "getFileMode", file_,
+                                                           "chown", file_, kUnknownUser, "<null>", "getenv",
+                                                           "NATIVE_TEST_UNSET", "loadFromJVM"},
+                                                 options));
+    }
+}

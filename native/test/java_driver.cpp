@@ -3,12 +3,35 @@
 #include "temp_dir.h"
 
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <set>
+#include <stdlib.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
+
+std::vector<std::string> JavaDriver::installedJavas()
+{
+    std::set<std::string> javas;
+    DIR* directory = ::opendir("/usr/lib/jvm");
+    if (directory == nullptr) {
+        return std::vector<std::string>();
+    }
+    while (const struct dirent* entry = ::readdir(directory)) {
+        const std::string candidate = std::string("/usr/lib/jvm/") + entry->d_name + "/bin/java";
+        char real[PATH_MAX];
+        if (entry->d_name[0] != '.' && ::realpath(candidate.c_str(), real) != nullptr &&
+            ::access(real, X_OK) == 0) {
+            javas.insert(real);
+        }
+    }
+    ::closedir(directory);
+    return std::vector<std::string>(javas.begin(), javas.end());
+}
 
 ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::vector<std::string>& calls)
 {
@@ -27,8 +50,10 @@ ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::ve
     TempDir scratch;
     const std::string errorFile = scratch.file("hs_err.log");
     std::vector<std::string> argv = {
-        NATIVE_JAVA,
+        options.java.empty() ? std::string(NATIVE_JAVA) : options.java,
         "-Xcheck:jni",
+        // Newer JDKs warn about loading native code unless it is allowed.
+        "--enable-native-access=ALL-UNNAMED",
         "-XX:ErrorFile=" + errorFile,
         "-XX:-CreateCoredumpOnCrash",
         // No hsperfdata files left in the temporary directory.

@@ -18,7 +18,12 @@ public:
         bool withServiceException = true;
         // Run in the child before the JVM starts (see ChildProcess).
         ChildProcess::Preparation prepare;
+        // The java program; empty for the JDK the libraries were built against.
+        std::string java;
     };
+
+    // The java programs of every JDK installed below /usr/lib/jvm, each once.
+    static std::vector<std::string> installedJavas();
 
     // Runs mainClass with calls as its arguments and returns how it ended.
     static ChildProcess::Result run(const std::string& mainClass, const std::vector<std::string>& calls,
