@@ -1,0 +1,507 @@
+// The JVM search: user home, hints with the SEARCH_ALL cut-off, the disk scan
+// (confined to test trees) and its candidates, and the verify class.
+#include "jvm/jvm_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jvm/jvm_test_support.h"
+#include "launcher.h"
+#include "launcher_exception.h"
+#include "payload/launcher_file_fixture.h"
+#include "payload/launcher_input_files.h"
+#include "platform/platform_impl.h"
+#include "tagfile/tag_file.h"
+#include "testing/temp_dir.h"
+
+using jvmtest::FakeJVMs;
+using jvmtest::hasLine;
+using jvmtest::ScopedJVMFiles;
+
+namespace {
+
+const std::string kMagic = "1739021872";
+
+class JVMFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Launcher::resetForTesting();
+        PlatformImpl::resetForTesting();
+        Launcher::setLogFileName(SString(log.c_str()));
+        Launcher::setLauncherFileName(SString(dir.file("setup.bin").c_str()));
+        jvmtest::makeDirs(tmp);
+        PlatformImpl::setSystemTempDir(SString(tmp.c_str()));
+        PlatformImpl::hideUI(0);
+        jvms.setVerifyClass("\"/opt/verify\"", "\"JVMVerify\"");
+    }
+    void TearDown() override {
+        Launcher::resetForTesting();
+        PlatformImpl::resetForTesting();
+    }
+
+    std::string logText() const { return TempDir::read(log); }
+
+    // Adds a descriptor named `desc` (also its file name) that accepts a JVM
+    // reporting java.vendor = `vendor`; `extra` adds tags.
+    JVMFile* add(JVMFiles& set, const std::string& desc, const std::string& vendor, const std::string& extra = "",
+                 const std::string& exe = "bin/java") {
+        // Without a vendor, `extra` brings the expected properties.
+        const std::string properties = vendor.empty() ? "" : "JVM_PROPERTIES: java.vendor=" + vendor + "\n";
+        descriptors.push_back(jvmtest::loadDescriptor(
+            dir.file(desc + ".jvm"), "DESC: " + desc + "\nJVM_EXE: " + exe +
+                                         "\nCLASSPATH: \"-classpath \"\nCLASSPATH_SEPARATOR: :\n" +
+                                         properties + extra));
+        auto* jvmFile = new JVMFile(*descriptors.back());
+        set.addJVMFile(jvmFile);
+        return jvmFile;
+    }
+    // A fake home that reports `vendor`.
+    std::string home(const std::string& path, const std::string& vendor, const std::string& exe = "bin/java") {
+        return fakes.makeHome(path, kMagic + "\n" + vendor + "\n", exe);
+    }
+    // The user's Java home, as -qf:javahome sets it.
+    static void setUserJavaHome(const std::string& home) {
+        StringDeque args;
+        for (const char* a : {"-qf:silent", "-qf:javahome", home.c_str(), "-qf:version"})
+            args.push_back(a);
+        Launcher::processCmdLine(args);
+        PlatformImpl::setSilent(false);
+    }
+    // (home, descriptor DESC) of every match, in order.
+    static std::vector<std::pair<std::string, std::string>> summary(const JVMMatchPtrDeque& result) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (long i = 0; i < result.size(); ++i)
+            out.emplace_back(result.at(i)->getJVMHome().str(), result.at(i)->getTagFile().getTagValue("DESC", 0).str());
+        return out;
+    }
+    std::string root(const std::string& name) {
+        std::string path = fakes.base() + "/scan/" + name;
+        jvmtest::makeDirs(path);
+        return path;
+    }
+
+    TempDir dir;
+    std::string log = dir.file("launcher.log");
+    std::string tmp = dir.file("tmp");
+    FakeJVMs fakes{dir.file("jvms")};
+    std::vector<std::unique_ptr<TagFile>> descriptors;
+    ScopedJVMFiles jvms;
+};
+
+using Matches = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(JVMFilesTest, DescriptorsAreKeptInOrderAndABadIdIsAnError) {
+    JVMFile* a = add(jvms, "A", "a");
+    JVMFile* b = add(jvms, "B", "b");
+    EXPECT_EQ(jvms.getJVMFileCount(), 2);
+    EXPECT_EQ(jvms.getJVMFile(0), a);
+    EXPECT_EQ(jvms.getJVMFile(1), b);
+    const char* lang = std::getenv("LANG");
+    std::string saved = lang ? lang : "";
+    setenv("LANG", "C", 1);
+    for (long bad : {-1L, 2L}) {
+        try {
+            jvms.getJVMFile(bad);
+            ADD_FAILURE() << "no error for id " << bad;
+        } catch (const LauncherException& e) {
+            EXPECT_EQ(e.m_message, "Invalid JVM file id.");
+        }
+    }
+    if (lang)
+        setenv("LANG", saved.c_str(), 1);
+    else
+        unsetenv("LANG");
+}
+
+TEST_F(JVMFilesTest, UserHomeMatchingTheSecondDescriptorEndsTheSearch) {
+    const std::string user = home("user", "B");
+    const std::string hinted = home("hinted", "A");
+    add(jvms, "A", "A", "PATH_HINT: " + hinted + "\nSEARCH_ALL: 1\n");
+    add(jvms, "B", "B", "PATH_HINT: " + hinted + "\n");
+    setUserJavaHome(user);
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(summary(result), (Matches{{user, "B"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{user, user}));
+    const std::string text = logText();
+    EXPECT_TRUE(hasLine(text, "Checking user specified Java home directory => " + user));
+    EXPECT_FALSE(hasLine(text, "Initiating JVM search based on hints..."));
+    EXPECT_EQ(jvms.scans, 0);
+}
+
+TEST_F(JVMFilesTest, AFailingUserHomeFallsBackToTheHints) {
+    const std::string hinted = home("hinted", "A");
+    add(jvms, "A", "A", "PATH_HINT: " + hinted + "\n");
+    setUserJavaHome(dir.file("no-such-home"));
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(summary(result), (Matches{{hinted, "A"}}));
+    EXPECT_TRUE(hasLine(logText(), "Initiating JVM search based on hints..."));
+}
+
+TEST_F(JVMFilesTest, HintsStopAfterTheFirstDescriptorThatAsksForTheDiskScan) {
+    const std::string missingA = dir.file("missing-a");
+    const std::string missingB = dir.file("missing-b");
+    const std::string homeC = home("c", "C");
+    add(jvms, "A", "A", "PATH_HINT: " + missingA + "\n");
+    add(jvms, "B", "B", "PATH_HINT: " + missingB + "\nSEARCH_ALL: 1\n");
+    // C's hint would verify, but C comes after the cut-off.
+    add(jvms, "C", "C", "PATH_HINT: " + homeC + "\n");
+    jvms.roots = {root("empty")};
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_TRUE(fakes.calls().empty());
+    EXPECT_EQ(jvms.scans, 1);
+    auto tried = [](const std::string& desc, const std::string& hint) {
+        return "Searching for " + desc + " using platform hints\n"
+               "Searching for " + desc + " using path hints\n"
+               "Checking path hint " + hint + "\n"
+               "Verifying JVM at " + hint + "/bin/java\n"
+               "   for JVM: " + desc + "\n" +
+               hint + "/bin/java does not exist\n";
+    };
+    EXPECT_EQ(logText(), "------------------\n"
+                         "Initiating JVM search based on hints...\n" +
+                             tried("A", missingA) + tried("B", missingB) +
+                             "Beginning exhaustive search\n"
+                             "Processing unverified matches.\n"
+                             "\n");
+}
+
+TEST_F(JVMFilesTest, WithoutSearchAllFailedHintsEndTheSearchWithoutAScan) {
+    add(jvms, "A", "A", "PATH_HINT: " + dir.file("missing-a") + "\n");
+    add(jvms, "B", "B", "PATH_HINT: " + dir.file("missing-b") + "\nSEARCH_ALL: 0\n");
+    jvms.roots = {root("tree")};
+    home("scan/tree/jdk", "A");
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_EQ(jvms.scans, 0);
+    EXPECT_FALSE(hasLine(logText(), "Beginning exhaustive search"));
+}
+
+TEST_F(JVMFilesTest, TheScanAfterTheHintsFindsWhatTheHintsMissed) {
+    add(jvms, "A", "A", "SEARCH_ALL: 1\n");
+    add(jvms, "B", "B");
+    jvms.roots = {root("tree")};
+    const std::string found = home("scan/tree/opt/jdk", "B");
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(summary(result), (Matches{{found, "B"}}));
+    // Verified for A during the walk (and failed), then for B afterwards.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{found, found}));
+}
+
+TEST_F(JVMFilesTest, DescriptorsSharingAnExecutableGiveOneNameAndOneCandidateEach) {
+    add(jvms, "A", "...");
+    add(jvms, "B", "...");
+    add(jvms, "C", "...", "", "bin/kava");
+    jvms.roots = {root("tree")};
+    const std::string found = home("scan/tree/jdk", "any");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(jvms.namesSeen, (std::vector<std::string>{"bin/java", "bin/kava"}));
+    EXPECT_EQ(summary(result), (Matches{{found, "A"}, {found, "B"}}));
+}
+
+TEST_F(JVMFilesTest, StopAtFirstEndsTheWalkAtTheFirstDescriptorsMatch) {
+    add(jvms, "A", "A", "SEARCH_ALL: 1\n");
+    add(jvms, "B", "B");
+    // The walk meets B's JVM first: it fails for A at once and waits for B.
+    jvms.roots = {root("first"), root("second"), root("third")};
+    const std::string homeB = home("scan/first/jdk", "B");
+    const std::string homeA = home("scan/second/jdk", "A");
+    const std::string homeA2 = home("scan/third/jdk", "A");
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(summary(result), (Matches{{homeA, "A"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeB, homeA}));
+    EXPECT_FALSE(hasLine(logText(), "Processing unverified matches."));
+    // The walk ended before the third root: its JVM was never run.
+    const std::vector<std::string> calls = fakes.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), homeA2), 0);
+}
+
+TEST_F(JVMFilesTest, StopAtFirstTakesTheFirstOtherCandidateWhenTheFirstDescriptorFindsNothing) {
+    add(jvms, "A", "A");
+    add(jvms, "B", "B");
+    jvms.roots = {root("first"), root("second")};
+    const std::string homeB = home("scan/first/jdk", "B");
+    const std::string homeB2 = home("scan/second/jdk", "B");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, true);
+    EXPECT_EQ(summary(result), (Matches{{homeB, "B"}}));
+    // Both fail for A during the walk; afterwards B's first candidate ends the search.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeB, homeB2, homeB}));
+}
+
+TEST_F(JVMFilesTest, SearchAllGroupsMatchesByDescriptorInTheOrderFound) {
+    add(jvms, "A", "A");
+    add(jvms, "B", "B", "", "bin/kava");
+    jvms.roots = {root("r1"), root("r2"), root("r3"), root("r4"), root("r5")};
+    const std::string b1 = home("scan/r1/jdk", "B", "bin/kava");
+    const std::string a1 = home("scan/r2/jdk", "A");
+    const std::string b2 = home("scan/r3/jdk", "B", "bin/kava");
+    const std::string a2 = home("scan/r4/jdk", "A");
+    home("scan/r5/jdk", "wrong");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    // B was found first, so its group comes first; the JVM of the wrong vendor is left out.
+    EXPECT_EQ(summary(result), (Matches{{b1, "B"}, {b2, "B"}, {a1, "A"}, {a2, "A"}}));
+}
+
+TEST_F(JVMFilesTest, APathReportedTwiceIsACandidateOncePerDescriptor) {
+    add(jvms, "A", "A");
+    add(jvms, "B", "...");
+    const std::string h = home("jdk", "A");
+    jvms.paths = {h + "/bin/java", h + "/bin/java"};
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(summary(result), (Matches{{h, "A"}, {h, "B"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h, h}));
+}
+
+TEST_F(JVMFilesTest, WithStopAtFirstAFailingFirstDescriptorCandidateReportedTwiceRunsTwice) {
+    add(jvms, "A", "no such vendor");
+    add(jvms, "B", "A");
+    const std::string h = home("jdk", "A");
+    jvms.paths = {h + "/bin/java", h + "/bin/java"};
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, true);
+    EXPECT_EQ(summary(result), (Matches{{h, "B"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h, h, h}));
+}
+
+TEST_F(JVMFilesTest, CandidatesAreCutByPlainSuffixComparison) {
+    add(jvms, "A", "A");
+    add(jvms, "Long", "A", "", "very/long/bin/java");
+    // Ends with bin/java without a "/" before it; the home keeps the character before.
+    jvms.paths = {"/x/kbin/java", "java"};
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(result.size(), 0);
+    // Neither descriptor takes a path shorter than its executable: one candidate, "/x/".
+    EXPECT_EQ(logText(), "------------------\n"
+                         "Beginning exhaustive search\n"
+                         "Processing unverified matches.\n"
+                         "\n"
+                         "Verifying JVM at /x/bin/java\n"
+                         "   for JVM: A\n"
+                         "/x/bin/java does not exist\n");
+}
+
+TEST_F(JVMFilesTest, NoDescriptorsFindNothing) {
+    JVMMatchPtrDeque result;
+    jvms.search(result);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_EQ(logText(), "------------------\nInitiating JVM search based on hints...\n");
+    jvms.roots = {root("tree")};
+    home("scan/tree/jdk", "A");
+    jvms.searchAll(result, false);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_TRUE(jvms.namesSeen.empty());
+    EXPECT_TRUE(fakes.calls().empty());
+}
+
+TEST_F(JVMFilesTest, TheScanShowsAndRestoresItsSubStatus) {
+    add(jvms, "A", "A");
+    jvms.roots = {root("tree")};
+    PlatformImpl::setUISubStatus(SUBSTATUS_SEARCHING, "Outer");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(PlatformImpl::getUISubStatus(), SUBSTATUS_SEARCHING);
+    EXPECT_EQ(PlatformImpl::getUISubStatusData(), "Outer");
+    EXPECT_EQ(logText(), "------------------\n"
+                         "Beginning exhaustive search\n"
+                         "Processing unverified matches.\n"
+                         "\n");
+}
+
+TEST_F(JVMFilesTest, AnErrorInAVerificationEndsTheSearchAndKeepsEarlierMatches) {
+    add(jvms, "A", "...");
+    const std::string good = home("good", "A");
+    jvms.paths = {good + "/bin/java"};
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    ASSERT_EQ(result.size(), 1);
+    // A user-given home goes into the command as given: a function macro in it is an error.
+    setUserJavaHome(home("a%BAD%()", "A"));
+    try {
+        jvms.search(result);
+        FAIL() << "no error";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.m_message, "Launch script error: Invalid function name (BAD).");
+    }
+    EXPECT_EQ(result.size(), 1);
+}
+
+// --- Candidates from the scan that are not run -------------------------------
+
+TEST_F(JVMFilesTest, AScannedHomeThatTheShellOrTheMacrosWouldReadDifferentlyIsNotRun) {
+    add(jvms, "A", "A");
+    jvms.roots = {root("tree")};
+    const std::string spaced = home("scan/tree/my jdk", "A");
+    const std::string macro = home("scan/tree/a%BAD%()x", "A");
+    const std::string plain = home("scan/tree/jdk", "A");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(summary(result), (Matches{{plain, "A"}}));
+    EXPECT_EQ(fakes.calls(), std::vector<std::string>{plain});
+    const std::string why = " found by the disk scan: the path holds characters that cannot be passed to the "
+                            "verify command unchanged";
+    EXPECT_TRUE(hasLine(logText(), "Not verifying " + spaced + why)) << logText();
+    EXPECT_TRUE(hasLine(logText(), "Not verifying " + macro + why)) << logText();
+}
+
+TEST_F(JVMFilesTest, AsRootAScannedJVMOthersCouldHavePlantedIsNotRun) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the ownership rule applies to runs as root only";
+    add(jvms, "A", "A");
+    jvms.roots = {root("tree")};
+    const std::string open = fakes.base() + "/scan/tree/open";
+    jvmtest::makeDirs(open);
+    chmod(open.c_str(), 0777);
+    const std::string planted = home("scan/tree/open/jdk", "A");
+    const std::string foreign = home("scan/tree/foreign", "A");
+    ASSERT_EQ(chown((foreign + "/bin/java").c_str(), 4321, 4321), 0);
+    const std::string safe = home("scan/tree/safe", "A");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(summary(result), (Matches{{safe, "A"}}));
+    EXPECT_EQ(fakes.calls(), std::vector<std::string>{safe});
+    const std::string text = logText();
+    EXPECT_TRUE(hasLine(text, "Not verifying " + planted + " found by the disk scan: " + open +
+                                  " is writable by group or others"))
+        << text;
+    EXPECT_TRUE(hasLine(text, "Not verifying " + foreign + " found by the disk scan: " + foreign +
+                                  "/bin/java is not owned by root"))
+        << text;
+
+    // The same homes named in hints are the installer author's choice and are run.
+    JVMFile* byHint = add(jvms, "Hinted", "A", "PATH_HINT:\n  " + planted + "\n/:\n");
+    std::unique_ptr<JVMMatch> hinted(byHint->verifyWithPathHints("\"/opt/verify\"", "\"JVMVerify\""));
+    ASSERT_NE(hinted, nullptr);
+    EXPECT_EQ(hinted->getJVMHome(), planted.c_str());
+}
+
+// --- The verify class ----------------------------------------------------------
+
+class JVMFilesVerifyClassTest : public JVMFilesTest {
+protected:
+    // Makes the launcher file from `files` and loads its index.
+    void loadLauncher(const std::vector<LauncherFileFixture::File>& files) {
+        const std::string path = dir.file("setup.bin");
+        jvmtest::writeFile(path, LauncherFileFixture::build(files, "#!/bin/sh\nexit 0\n"));
+        Launcher::inputFiles().load(false);
+    }
+    // Directories created in the temporary directory so far.
+    long tempDirectories() const {
+        long n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            n += entry.is_directory() ? 1 : 0;
+        return n;
+    }
+    static std::string unquoted(const SString& s) {
+        EXPECT_GE(s.length(), 2u);
+        EXPECT_EQ(s[0], '"');
+        EXPECT_EQ(s[s.length() - 1], '"');
+        return s.str().substr(1, s.length() - 2);
+    }
+    JVMFiles fresh;
+};
+
+TEST_F(JVMFilesVerifyClassTest, TheLastVerifyClassEntryIsExtractedOnceAndNamedWithoutExtension) {
+    loadLauncher({{5, 1, "Old.class", "old"}, {1, 2, "a.jvm", "DESC: x\n"}, {5, 3, "JVMVerify.class", "new"}});
+    SString classDir;
+    SString name;
+    fresh.writeVerifyClass(classDir, name);
+    EXPECT_EQ(name, "\"JVMVerify\"");
+    const std::string d = unquoted(classDir);
+    EXPECT_EQ(std::filesystem::path(d).parent_path(), std::filesystem::path(tmp));
+    EXPECT_EQ(TempDir::read(d + "/JVMVerify.class"), "new");
+    // Every entry got its own directory.
+    EXPECT_EQ(tempDirectories(), 2);
+    fresh.writeVerifyClass();
+    SString again;
+    SString againName;
+    fresh.writeVerifyClass(again, againName);
+    EXPECT_EQ(again, classDir);
+    EXPECT_EQ(againName, name);
+    EXPECT_EQ(tempDirectories(), 2);
+}
+
+TEST_F(JVMFilesVerifyClassTest, ANameWithoutDotIsTheWholeClassName) {
+    loadLauncher({{5, 1, "Verifier", "x"}});
+    fresh.writeVerifyClass();
+    EXPECT_EQ(fresh.getVerifyClassName(), "\"Verifier\"");
+    EXPECT_EQ(TempDir::read(unquoted(fresh.getVerifyClassDir()) + "/Verifier"), "x");
+}
+
+TEST_F(JVMFilesVerifyClassTest, WithoutAVerifyClassEntryBothStayEmpty) {
+    loadLauncher({{1, 2, "a.jvm", "DESC: x\n"}});
+    SString classDir = "unchanged";
+    SString name = "unchanged";
+    fresh.writeVerifyClass(classDir, name);
+    EXPECT_EQ(classDir, "");
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(tempDirectories(), 0);
+}
+
+TEST_F(JVMFilesVerifyClassTest, AGivenVerifyClassIsUsedAsItStands) {
+    loadLauncher({{5, 1, "JVMVerify.class", "x"}});
+    fresh.setVerifyClass("\"/given dir\"", "Given");
+    SString classDir;
+    SString name;
+    fresh.writeVerifyClass(classDir, name);
+    EXPECT_EQ(classDir, "\"/given dir\"");
+    EXPECT_EQ(name, "Given");
+    EXPECT_EQ(tempDirectories(), 0);
+}
+
+// --- The machine's real JVMs -------------------------------------------------
+
+TEST_F(JVMFilesVerifyClassTest, AScanFindsSymlinkedCopiesOfEveryRealJVM) {
+#ifndef VERIFY_CLASS_FILE
+    GTEST_SKIP() << "the verify class is not built in this configuration (no javac, or a sanitizer build)";
+#else
+    const std::vector<jvmtest::RealJVM> real = jvmtest::distinctRealJVMs();
+    if (real.empty())
+        GTEST_SKIP() << "no JVM with a release file under /usr/lib/jvm";
+    loadLauncher({{5, 1, "JVMVerify.class", LauncherFileFixture::readFile(VERIFY_CLASS_FILE)}});
+
+    // A tree of homes whose bin/java links to a real JVM's executable, each
+    // below its own depth, with one descriptor per JVM expecting its own
+    // version and vendor.
+    ScopedJVMFiles scan;
+    jvmtest::makeDirs(dir.file("scan/tree/decoy/bin"));
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (std::size_t i = 0; i < real.size(); ++i) {
+        std::string copy = dir.file("scan/tree/" + std::string(i + 1, 'd') + "/jdk" + std::to_string(i));
+        jvmtest::makeDirs(copy + "/bin");
+        std::filesystem::create_symlink(real[i].home + "/bin/java", copy + "/bin/java");
+        std::string desc = "JVM " + std::to_string(i);
+        add(scan, desc, "", "JVM_PROPERTIES:\n  java.version=" + real[i].version +
+                                            "...\n  java.vendor=" + real[i].vendor + "\n/:\n");
+        expected.emplace_back(copy, desc);
+    }
+    scan.roots = {dir.file("scan/tree")};
+    JVMMatchPtrDeque result;
+    scan.searchAll(result, false);
+    Matches found = summary(result);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << logText();
+#endif
+}
+
+} // namespace
