@@ -2,6 +2,18 @@
 
 #include "platform/platform_impl.h"
 
+namespace {
+// True when `failed` is `directory` itself or lies below it. A plain textual
+// prefix would also keep /a/b because /a/bc failed, leaving an empty
+// directory of the run behind.
+bool isAtOrBelow(const SString& failed, const SString& directory) {
+    const unsigned n = directory.length();
+    if (failed.compare(0, n, directory) != 0)
+        return false;
+    return failed.length() == n || directory[n - 1] == '/' || failed[n] == '/';
+}
+} // namespace
+
 bool DeleteFullDir::process(const SString& root) {
     m_failedDirectories.clear();
     bool stopped = FileNavigator::process(root);
@@ -11,8 +23,7 @@ bool DeleteFullDir::process(const SString& root) {
         const SString& directory = m_visitedDirectories.at(i);
         bool holdsFailure = false;
         for (const SString& failed : m_failedDirectories) {
-            // A textual prefix test: it also keeps /a/b when /a/bc failed.
-            if (failed.compare(0, directory.length(), directory) == 0) {
+            if (isAtOrBelow(failed, directory)) {
                 holdsFailure = true;
                 break;
             }

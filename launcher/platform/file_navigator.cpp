@@ -3,17 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <memory>
+#include <vector>
 
 #include "platform/platform_impl.h"
+#include "platform/unique_fd.h"
 
 namespace {
 const unsigned long kFilesPerProgressMark = 1000;
-
-using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+// Directory entries are read straight from the kernel in blocks of this size:
+// one call for most directories, and no per-directory bookkeeping calls.
+const std::size_t kEntryBufferSize = 64 * 1024;
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -21,13 +24,13 @@ bool isDotOrDotDot(const char* name) {
 
 // The entry's own type when the file system reports it; lstat (relative to
 // the open directory) only when it does not. Same answer as isDirectory.
-bool entryIsDirectory(DIR* dir, const struct dirent* entry) {
+bool entryIsDirectory(int dirFd, const struct dirent64* entry) {
     if (entry->d_type == DT_DIR)
         return true;
     if (entry->d_type != DT_UNKNOWN)
         return false;
     struct stat st;
-    return fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    return fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
 
@@ -48,6 +51,7 @@ bool FileNavigator::process(const SString& root) {
     bool isRoot = true;
     unsigned long fileCount = 0;
     SString path;
+    std::vector<char> buffer(kEntryBufferSize);
 
     while (!m_pendingDirectories.empty() && !stopped) {
         m_visitedDirectories.push_back(m_pendingDirectories.back());
@@ -64,16 +68,10 @@ bool FileNavigator::process(const SString& root) {
         int fd = open(directory.c_str(), flags);
         if (fd < 0)
             continue;
+        UniqueFd dir(fd);
         struct statfs fs;
-        if (fstatfs(fd, &fs) == 0 && skipFileSystem(static_cast<long>(fs.f_type))) {
-            close(fd);
+        if (fstatfs(fd, &fs) == 0 && skipFileSystem(static_cast<long>(fs.f_type)))
             continue;
-        }
-        DirHandle dir(fdopendir(fd), closedir);
-        if (!dir) {
-            close(fd);
-            continue;
-        }
 
         path = directory;
         if (path.empty() || path[path.length() - 1] != '/')
@@ -81,19 +79,23 @@ bool FileNavigator::process(const SString& root) {
         const unsigned base = path.length();
 
         while (!stopped) {
-            const struct dirent* entry = readdir(dir.get());
-            if (entry == nullptr)
+            long count = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+            if (count <= 0)
                 break;
-            if (isDotOrDotDot(entry->d_name))
-                continue;
-            path.resize(base);
-            path.append(entry->d_name);
-            if (entryIsDirectory(dir.get(), entry)) {
-                m_pendingDirectories.push_back(path);
-            } else {
-                stopped = processFile(path);
-                if (++fileCount % kFilesPerProgressMark == 0)
-                    PlatformImpl::advanceUIProgress(1);
+            for (long offset = 0; offset < count && !stopped;) {
+                const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+                offset += entry->d_reclen;
+                if (isDotOrDotDot(entry->d_name))
+                    continue;
+                path.resize(base);
+                path.append(entry->d_name);
+                if (entryIsDirectory(fd, entry)) {
+                    m_pendingDirectories.push_back(path);
+                } else {
+                    stopped = processFile(path);
+                    if (++fileCount % kFilesPerProgressMark == 0)
+                        PlatformImpl::advanceUIProgress(1);
+                }
             }
         }
     }

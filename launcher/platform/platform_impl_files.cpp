@@ -71,11 +71,12 @@ SString PlatformImpl::createTempSubDirectory() {
 }
 
 SString PlatformImpl::createTempFile() {
-    std::string name = tempNameTemplate();
+    const std::string pattern = tempNameTemplate();
+    std::string name = pattern;
     TerminationSignalBlock block;
     int fd = mkstemp(&name[0]);
     if (fd < 0)
-        throw LauncherException("Error creating tmp file " + SString(name));
+        throw LauncherException("Error creating tmp file " + SString(pattern));
     m_sdqCreatedFiles.push_back(SString(name));
     close(fd);
     return SString(name);
