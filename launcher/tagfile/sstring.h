@@ -13,7 +13,7 @@ class RangeException {};
 
 class SString {
 public:
-    static const unsigned npos = 4294967295u;
+    static constexpr unsigned npos = 4294967295u;
 
     SString() = default;
     SString(const SString& s, unsigned pos, unsigned n = npos);

@@ -9,7 +9,7 @@
 namespace {
 class TagFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { Launcher::setLogFileName(log); }
+    void SetUp() override { Launcher::setLogFileName(log.c_str()); }
     void TearDown() override { Launcher::setLogFileName(""); }
 
     // Loads `text` as a whole file named t.tag; returns the error message or "".
