@@ -1,5 +1,393 @@
-// Placeholder until the launch script lands.
 #include "launchscript/launch_script.h"
 
-LaunchScript::LaunchScript(TagFile&, bool) {}
-LaunchScript::~LaunchScript() = default;
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "jvm/jvm_file.h"
+#include "launcher.h"
+#include "launcher_exception.h"
+#include "payload/file_index_entry.h"
+#include "payload/launcher_input_files.h"
+#include "platform/platform_impl.h"
+#include "tagfile/tag_file.h"
+#include "tagfile/text_helpers.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The trimmed lines of a companion file; none when it cannot be opened.
+std::vector<SString> readCompanionLines(const char* suffix) {
+    std::vector<SString> lines;
+    SString path = LaunchScript::companionFileName(suffix);
+    if (path.empty())
+        return lines;
+    FilePtr file(std::fopen(path.c_str(), "r"));
+    if (!file)
+        return lines;
+    // A read error (a directory of that name, say) ends the file as well as
+    // its end does; otherwise the loop would never see end of file.
+    while (!std::feof(file.get()) && !std::ferror(file.get())) {
+        SString line;
+        readLineFromStream(file.get(), line);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Puts the descriptor in effect for the length of one resolve, also when it fails.
+class JVMInEffect {
+public:
+    JVMInEffect(const JVMFile*& slot, const JVMFile& jvm) : m_slot(slot) { m_slot = &jvm; }
+    ~JVMInEffect() { m_slot = nullptr; }
+    JVMInEffect(const JVMInEffect&) = delete;
+    JVMInEffect& operator=(const JVMInEffect&) = delete;
+
+private:
+    const JVMFile*& m_slot;
+};
+
+// Characters /bin/sh still interprets between double quotes.
+bool specialInDoubleQuotes(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
+
+void logCommand(const SString& text) {
+    Launcher::logMessage("Launch command:", LOG_INFO);
+    Launcher::logMessage(text, LOG_INFO);
+}
+
+} // namespace
+
+LaunchScript::LaunchScript(const TagFile& tagFile, bool captureOutput)
+    : m_command(tagFile.getTagValue("COMMAND", 0)),
+      m_captureOutput(captureOutput),
+      m_displayConsole(tagFile.getBoolTagValue("DISPLAY_CONSOLE", false)),
+      m_extractArchives(true),
+      m_description(tagFile.getTagValue("DESC", 0)) {}
+
+LaunchScript::LaunchScript(const SString& command, bool captureOutput, bool extractArchives)
+    : m_command(command), m_captureOutput(captureOutput), m_displayConsole(false), m_extractArchives(extractArchives) {}
+
+SString LaunchScript::resolve(const JVMFile& jvm) {
+    JVMInEffect inEffect(m_jvmFile, jvm);
+    SString text = MacroHandler::resolve(m_command, '#');
+    text = MacroHandler::resolve(text, '%');
+    // Last, so that tag references inside function results and companion
+    // file lines are filled in too.
+    return jvmResolve(&jvm, text);
+}
+
+int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool showConsole) {
+    SString command = resolve(jvm);
+    SString directory = Launcher::getLauncherFileName();
+    unsigned separator = directory.rfind(PlatformImpl::getPathSeparator());
+    directory = separator == SString::npos ? SString() : directory.substr(0, separator);
+    if (args) {
+        for (const SString& arg : *args) {
+            command += ' ';
+            command += quoteArgument(arg);
+        }
+    }
+    Launcher::logMessage("Executing launch script command: " + command + " in working directory " + directory,
+                         LOG_INFO);
+    bool console = m_displayConsole || showConsole;
+    bool capture = !console && m_captureOutput;
+    m_exitStatus = PlatformImpl::executeProcess(command, directory, console, capture, &m_stdOut, &m_stdErr);
+    if (capture) {
+        Launcher::logMessage("Output from the launch script execution", LOG_INFO);
+        Launcher::logMessage("StdOut:", LOG_INFO);
+        Launcher::logMessage(m_stdOut, LOG_INFO);
+        Launcher::logMessage("ErrOut:", LOG_INFO);
+        Launcher::logMessage(m_stdErr, LOG_INFO);
+    }
+    return m_exitStatus;
+}
+
+SString LaunchScript::quoteArgument(const SString& arg) {
+    // The argument is data: everything the shell would still expand or
+    // unquote inside double quotes gets a backslash, so it arrives as typed.
+    SString word("\"");
+    for (unsigned i = 0; i < arg.length(); ++i) {
+        char c = arg[i];
+        if (specialInDoubleQuotes(c))
+            word += '\\';
+        word += c;
+    }
+    word += '"';
+    return word;
+}
+
+void LaunchScript::processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const {
+    if (delimiter == '#') {
+        SString value = PlatformImpl::getEnvironmentVariable(SString(text, start + 1, end - start - 1));
+        text.replace(start, end - start + 1, value);
+        end = start + value.length();
+    } else if (delimiter == '%') {
+        SString name(text, start + 1, end - start - 1);
+        unsigned pos = end + 1;
+        StringDeque args;
+        getArguments(text, pos, args);
+        SString value = callFunction(text, name, args);
+        unsigned stop = pos == SString::npos ? text.length() : pos;
+        text.replace(start, stop - start, value);
+        end = start + value.length();
+    }
+}
+
+SString LaunchScript::callFunction(const SString& text, const SString& name, const StringDeque& args) const {
+    const JVMFile* jvm = m_jvmFile;
+    long count = args.size();
+    if (name == "REPLACE") {
+        if (count != 3)
+            throwException(text, "REPLACE function requires 3 arguments.");
+        SString result = args.at(2);
+        SString search = jvmResolve(jvm, args.at(0));
+        SString replacement = jvmResolve(jvm, args.at(1));
+        // An empty search text matches everywhere and would never finish.
+        if (search.empty())
+            return result;
+        unsigned q = result.find(search);
+        while (q != SString::npos) {
+            result.replace(q, search.length(), replacement);
+            q = result.find(search, q + replacement.length());
+        }
+        return result;
+    }
+    if (name == "RUNTIME_SYSTEMPROP") {
+        if (count != 0)
+            throwException(text, "RUNTIME_SYSTEMPROP function takes no arguments.");
+        return buildRuntimeSystemProps(jvm);
+    }
+    if (name == "RUNTIME_JAVAARGS") {
+        if (count != 0)
+            throwException(text, "RUNTIME_JAVAARGS function takes no arguments.");
+        return buildRuntimeJavaArgs(jvm);
+    }
+    if (name == "SYSTEMPROP") {
+        if (count != 2)
+            throwException(text, "SYSTEMPROP function requires 2 arguments.");
+        return makeSystemProp(jvm, args.at(0), args.at(1));
+    }
+    if (name == "CP")
+        return buildClasspathOption(args);
+    if (name == "IF_EXISTS") {
+        if (count != 2)
+            throwException(text, "IF_EXISTS function requires 2 arguments.");
+        if (jvmTag(jvm, args.at(0).c_str()).empty())
+            return SString();
+        return jvmResolve(jvm, args.at(1));
+    }
+    if (name == "LAUNCHER_FILE") {
+        if (count != 0)
+            throwException(text, "LAUNCHER_FILE function takes 0 arguments.");
+        return Launcher::getLauncherFileName();
+    }
+    if (name == "TEMP_DIR") {
+        if (count != 0)
+            throwException(text, "TEMP_DIR function takes 0 arguments.");
+        SString dir = PlatformImpl::getSystemTempDirectory();
+        if (!dir.empty() && dir[dir.length() - 1] == '\\')
+            dir.erase(dir.length() - 1);
+        return dir;
+    }
+    throwException(text, "Invalid function name (" + name + ").");
+}
+
+SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
+    const JVMFile* jvm = m_jvmFile;
+    bool useEnvironment = jvmTag(jvm, "USE_CP_ENV_VAR") == "1";
+    SString cp = buildRuntimeClasspath(jvm, ".cp1");
+    addToClasspath(jvm, cp, buildJVMClasspath());
+    addToClasspath(jvm, cp, buildRuntimeClasspath(jvm, ".cp"));
+    for (const SString& arg : args) {
+        SString entry(arg);
+        if (useEnvironment) {
+            // Quotes that protect blanks on a command line would end up
+            // inside the variable's value.
+            if (!entry.empty() && entry[0] == '"')
+                entry.erase(0, 1);
+            if (!entry.empty() && entry[entry.length() - 1] == '"')
+                entry.erase(entry.length() - 1);
+        }
+        addToClasspath(jvm, cp, entry);
+    }
+    addToClasspath(jvm, cp, buildJARClasspath());
+    addToClasspath(jvm, cp, buildRuntimeClasspath(jvm, ".cp2"));
+    if (useEnvironment) {
+        SString variable = jvmTag(jvm, "CP_ENV_VAR");
+        if (variable.empty()) {
+            Launcher::logMessage(
+                "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define CP_ENV_VAR.",
+                LOG_ERROR);
+        } else {
+            PlatformImpl::setEnvironmentVariable(variable, cp);
+            Launcher::logMessage("Set env var " + variable + " to " + cp + "\n", LOG_INFO);
+        }
+        return SString();
+    }
+    if (cp.empty())
+        return SString();
+    return jvmTag(jvm, "CLASSPATH") + cp;
+}
+
+void LaunchScript::getArguments(const SString& text, unsigned& pos, StringDeque& args) const {
+    enum State { BEFORE_LIST, ARGUMENT, AFTER_ARGUMENT };
+    State state = BEFORE_LIST;
+    unsigned lastGood = pos;
+    unsigned length = text.length();
+    while (pos < length) {
+        while (pos < length && isWhitespace(text[pos]))
+            ++pos;
+        bool atEnd = pos >= length;
+        char c = atEnd ? '\0' : text[pos];
+        const char* error = nullptr;
+        bool done = false;
+        switch (state) {
+        case BEFORE_LIST:
+            if (!atEnd && c == '(') {
+                ++pos;
+                state = ARGUMENT;
+            } else {
+                error = "Expected left parenthesis.";
+            }
+            break;
+        case ARGUMENT:
+            if (!atEnd && c == '"') {
+                ++pos;
+                args.push_back(parseStringArgument(text, pos, true));
+                state = AFTER_ARGUMENT;
+            } else if (!atEnd && c == ')') {
+                ++pos;
+                done = true;
+            } else {
+                error = "Expected string arg.";
+            }
+            break;
+        case AFTER_ARGUMENT:
+            if (!atEnd && c == ',') {
+                ++pos;
+                state = ARGUMENT;
+            } else if (!atEnd && c == ')') {
+                ++pos;
+                done = true;
+            } else {
+                error = "Expected right parenthesis.";
+            }
+            break;
+        }
+        if (error)
+            throwException(text, SString(error) + " (near character " + convertToString(lastGood) + ")");
+        lastGood = pos;
+        if (done)
+            return;
+    }
+}
+
+SString LaunchScript::makeSystemProp(const JVMFile* jvm, const SString& name, const SString& value) const {
+    return jvmTag(jvm, "SYSTEM") + name + jvmTag(jvm, "SYSTEM_SEPARATOR") + jvmResolve(jvm, value);
+}
+
+SString LaunchScript::buildJVMClasspath() const { return jvmTag(m_jvmFile, "JVM_CLASSPATH"); }
+
+SString LaunchScript::buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const {
+    SString cp;
+    for (const SString& line : readCompanionLines(suffix))
+        addToClasspath(jvm, cp, line);
+    return cp;
+}
+
+SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
+    SString props;
+    for (const SString& line : readCompanionLines(".sp")) {
+        unsigned equals = line.find('=');
+        if (equals == SString::npos)
+            continue;
+        SString prop = makeSystemProp(jvm, line.substr(0, equals), line.substr(equals + 1));
+        if (prop.empty())
+            continue;
+        if (!props.empty())
+            props += ' ';
+        props += prop;
+    }
+    return props;
+}
+
+SString LaunchScript::buildRuntimeJavaArgs(const JVMFile* jvm) const {
+    SString javaArgs;
+    for (const SString& line : readCompanionLines(".ja")) {
+        SString arg = jvmResolve(jvm, line);
+        if (arg.empty())
+            continue;
+        if (!javaArgs.empty())
+            javaArgs += ' ';
+        javaArgs += arg;
+    }
+    return javaArgs;
+}
+
+SString LaunchScript::buildJARClasspath() const {
+    SString cp;
+    if (!m_extractArchives)
+        return cp;
+    SString directory = PlatformImpl::createTempSubDirectory();
+    const LauncherInputFiles& files = Launcher::inputFiles();
+    for (long i = 0; i < files.getFileCount(); ++i) {
+        const FileIndexEntry* entry = files.getFileAt(i);
+        if (entry && entry->getFileType() == FILE_TYPE_CLASSPATH)
+            addToClasspath(m_jvmFile, cp, entry->extract(directory));
+    }
+    return cp;
+}
+
+void LaunchScript::addToClasspath(const JVMFile* jvm, SString& classpath, const SString& entry) const {
+    if (entry.empty())
+        return;
+    if (!classpath.empty())
+        classpath += jvmTag(jvm, "CLASSPATH_SEPARATOR");
+    classpath += entry;
+}
+
+void LaunchScript::throwException(const SString& text, const char* message) const {
+    throwException(text, SString(message));
+}
+
+void LaunchScript::throwException(const SString& text, const SString& message) const {
+    logCommand(text);
+    throw LauncherException("Launch script error: " + message);
+}
+
+void LaunchScript::expansionLimitReached(const SString& text, unsigned position) const {
+    throwException(text, expansionLimitMessage(position));
+}
+
+SString LaunchScript::companionFileName(const char* suffix) {
+    SString base = Launcher::getLauncherFileName();
+    // Without a launcher file there is nothing for companion files to lie beside.
+    if (base.empty())
+        return base;
+    unsigned dot = base.rfind('.');
+    unsigned separator = base.find_last_of("/\\");
+    if (dot != SString::npos && (separator == SString::npos || dot > separator))
+        base.erase(dot);
+    return base + suffix;
+}
+
+SString LaunchScript::jvmTag(const JVMFile* jvm, const char* name) const {
+    return jvm ? jvm->getTagValue(name) : SString();
+}
+
+SString LaunchScript::jvmResolve(const JVMFile* jvm, const SString& text) const {
+    if (!jvm)
+        return text;
+    try {
+        return jvm->resolve(text);
+    } catch (const LauncherException&) {
+        // The descriptor's macros fail only when one reproduces itself; the
+        // log should show what was being expanded, as for our own errors.
+        logCommand(text);
+        throw;
+    }
+}

@@ -1,11 +1,107 @@
 #pragma once
-// The launch script: the command that starts the Java installer, expanded
-// from macros and run in the launcher file's directory.
+// The launch script: a command template whose #ENV# and %FUNCTION%(...)
+// macros, then the JVM descriptor's @TAG@ macros, are expanded into the
+// command that starts the Java installer (or a JVM being verified), which is
+// then run in the launcher file's directory.
 
+#include "launchscript/macro_handler.h"
+#include "tagfile/sstring.h"
+#include "tagfile/string_deque.h"
+
+class JVMFile;
 class TagFile;
 
-class LaunchScript {
+class LaunchScript : public MacroHandler {
 public:
-    LaunchScript(TagFile& tagFile, bool ownsNothing);
-    ~LaunchScript();
+    // From a launch script tag file: COMMAND (the template), DISPLAY_CONSOLE
+    // (run on the terminal, default false) and DESC. Class path archives of
+    // the launcher file are extracted for %CP%.
+    LaunchScript(const TagFile& tagFile, bool captureOutput);
+    // From a plain command template; `extractArchives` allows %CP% to extract
+    // the launcher file's class path archives.
+    LaunchScript(const SString& command, bool captureOutput, bool extractArchives);
+
+    // The fully expanded command for `jvm`: environment variables, then
+    // functions, then the descriptor's own tags. Errors of the functions are
+    // LauncherException "Launch script error: ..." (see throwException).
+    SString resolve(const JVMFile& jvm);
+
+    // Expands the command, appends each of `args` (may be null) as one
+    // double-quoted word that the shell passes on unchanged, logs it, and runs
+    // it through /bin/sh in the launcher file's directory, waiting for it to
+    // end. The output is captured (and logged) when the script was made with
+    // capture on, unless DISPLAY_CONSOLE or `showConsole` asks for the
+    // terminal. Returns the command's exit status, also kept in exitStatus().
+    int execute(const JVMFile& jvm, const StringDeque* args, bool showConsole);
+
+    // The exit status of the last execute; 0 before any.
+    int exitStatus() const { return m_exitStatus; }
+    // Captured output of every execute so far (appended, never cleared).
+    const SString& getStdOut() const { return m_stdOut; }
+    const SString& getStdErr() const { return m_stdErr; }
+    const SString& getDescription() const { return m_description; }
+    const SString& getCommand() const { return m_command; }
+    bool displaysConsole() const { return m_displayConsole; }
+
+    // Replaces one #ENV# or %FUNCTION%(...) macro; other delimiters are left
+    // alone. On return `end` is the position just behind the replacement.
+    void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override;
+
+    // Parses "(" "arg" , ... ")" starting at `pos` (just behind a function's
+    // closing %), appending the unquoted arguments to `args`; `pos` ends just
+    // behind ")" or at SString::npos when the list ran to the end of `text`.
+    // Syntax errors go through throwException with "(near character N)".
+    void getArguments(const SString& text, unsigned& pos, StringDeque& args) const;
+
+    // jvm's SYSTEM + name + jvm's SYSTEM_SEPARATOR + the jvm-resolved value.
+    SString makeSystemProp(const JVMFile* jvm, const SString& name, const SString& value) const;
+    // The JVM's own class path entries (its JVM_CLASSPATH).
+    SString buildJVMClasspath() const;
+    // The lines of the companion file with `suffix`, joined as a class path.
+    SString buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const;
+    // The name=value lines of the ".sp" companion file as system properties,
+    // joined with single blanks.
+    SString buildRuntimeSystemProps(const JVMFile* jvm) const;
+    // The jvm-resolved lines of the ".ja" companion file, joined with single blanks.
+    SString buildRuntimeJavaArgs(const JVMFile* jvm) const;
+    // With archives allowed: a new temporary directory into which every class
+    // path archive of the launcher file is extracted, their paths joined as a
+    // class path. Otherwise empty, and nothing is created.
+    SString buildJARClasspath() const;
+    // Appends `entry` to `classpath` after jvm's CLASSPATH_SEPARATOR when the
+    // class path is not empty; an empty entry adds nothing.
+    void addToClasspath(const JVMFile* jvm, SString& classpath, const SString& entry) const;
+
+    // Logs "Launch command:" and `text`, then throws LauncherException
+    // "Launch script error: " + message.
+    [[noreturn]] void throwException(const SString& text, const char* message) const;
+    [[noreturn]] void throwException(const SString& text, const SString& message) const;
+
+    // The path of a companion file: the launcher file's path without its
+    // extension, followed by `suffix`.
+    static SString companionFileName(const char* suffix);
+    // `arg` as one double-quoted shell word that /bin/sh passes on byte for byte.
+    static SString quoteArgument(const SString& arg);
+
+protected:
+    [[noreturn]] void expansionLimitReached(const SString& text, unsigned position) const override;
+
+private:
+    // A tag of the descriptor in effect; empty outside resolve.
+    SString jvmTag(const JVMFile* jvm, const char* name) const;
+    // `text` with the descriptor's macros expanded; unchanged outside resolve.
+    SString jvmResolve(const JVMFile* jvm, const SString& text) const;
+    // The function macro named `name` with its parsed arguments.
+    SString callFunction(const SString& text, const SString& name, const StringDeque& args) const;
+    SString buildClasspathOption(const StringDeque& args) const;
+
+    SString m_command;
+    bool m_captureOutput;
+    bool m_displayConsole;
+    SString m_stdOut;
+    SString m_stdErr;
+    const JVMFile* m_jvmFile = nullptr;
+    bool m_extractArchives;
+    SString m_description;
+    int m_exitStatus = 0;
 };

@@ -1,0 +1,90 @@
+#pragma once
+// Test support: a private directory holding a launcher file name, a log file
+// and a temporary directory for the launcher, plus environment changes; all of
+// it, and the launcher state it touched, is put back when the sandbox ends.
+// The console is silent meanwhile.
+// Header-only: only tests use it.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "launcher.h"
+#include "platform/platform_impl.h"
+#include "testing/temp_dir.h"
+
+class LaunchScriptSandbox {
+public:
+    // The launcher file is `launcherName` inside the sandbox (it need not exist).
+    explicit LaunchScriptSandbox(const std::string& launcherName = "setup.bin")
+        : m_savedLauncherFile(Launcher::getLauncherFileName()), m_savedLogFile(Launcher::getLogFileName()) {
+        mkdir(tempPath().c_str(), 0700);
+        setLauncherFile(m_dir.file(launcherName));
+        Launcher::setLogFileName(SString(logPath().c_str()));
+        // Forget any temporary directory chosen before, then use our own.
+        PlatformImpl::resetForTesting();
+        PlatformImpl::setSystemTempDir(SString(tempPath().c_str()));
+        // Progress marks of extractions and captured runs would only clutter the test output.
+        PlatformImpl::setSilent(true);
+    }
+
+    ~LaunchScriptSandbox() {
+        for (const auto& [name, value] : m_savedEnv) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        Launcher::setLauncherFileName(m_savedLauncherFile);
+        Launcher::setLogFileName(m_savedLogFile);
+        PlatformImpl::resetForTesting();
+    }
+
+    LaunchScriptSandbox(const LaunchScriptSandbox&) = delete;
+    LaunchScriptSandbox& operator=(const LaunchScriptSandbox&) = delete;
+
+    const TempDir& dir() const { return m_dir; }
+    std::string launcherFile() const { return m_launcherFile; }
+    void setLauncherFile(const std::string& path) {
+        m_launcherFile = path;
+        Launcher::setLauncherFileName(SString(path.c_str()));
+    }
+    // The directory the launcher makes its temporary files in.
+    std::string tempPath() const { return m_dir.file("tmp"); }
+    std::string logPath() const { return m_dir.file("run.log"); }
+
+    // The log written so far, without the line that opens a run.
+    std::string log() const {
+        std::string text = TempDir::read(logPath());
+        const std::string opener = "------------------\n";
+        if (text.compare(0, opener.size(), opener) == 0)
+            text.erase(0, opener.size());
+        return text;
+    }
+
+    void setEnv(const std::string& name, const std::string& value) {
+        remember(name);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    void unsetEnv(const std::string& name) {
+        remember(name);
+        unsetenv(name.c_str());
+    }
+
+private:
+    void remember(const std::string& name) {
+        if (m_savedEnv.count(name))
+            return;
+        const char* value = getenv(name.c_str());
+        m_savedEnv[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    TempDir m_dir;
+    std::string m_launcherFile;
+    SString m_savedLauncherFile;
+    SString m_savedLogFile;
+    std::map<std::string, std::optional<std::string>> m_savedEnv;
+};
