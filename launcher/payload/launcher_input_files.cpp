@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "instructions/instructions.h"
+#include "jvm/jvm_file.h"
 #include "jvm/jvm_files.h"
 #include "launcher.h"
 #include "launcher_exception.h"
@@ -83,15 +84,13 @@ void LauncherInputFiles::loadTagFiles(FILE* file) {
                 m_instructions = std::make_unique<Instructions>(*tagFile);
             break;
         case FILE_TYPE_JVM:
-            if (!m_jvmSetFixed) {
-                // TODO(lead): m_jvmFiles->addJVMFile(new JVMFile(*tagFile), true) once
-                // JVMFiles::addJVMFile exists; the descriptor is parsed and kept already.
-            }
+            if (!m_jvmSetFixed)
+                m_jvmFiles->addJVMFile(new JVMFile(*tagFile));
             break;
         case FILE_TYPE_LAUNCH_SCRIPT:
             if (!m_launchScript) {
                 m_launchScript = std::make_unique<LaunchScript>(*tagFile, true);
-                PlatformImpl::setUITitle(tagFile->getTagValue("DESC", 0));
+                PlatformImpl::setUITitle(m_launchScript->getDescription());
             }
             break;
         default:
@@ -108,17 +107,14 @@ void LauncherInputFiles::load(const TagFile& inputFile) {
 
     SString launchScript = inputFile.getTagValue("LAUNCHSCRIPT", 0);
     if (!launchScript.empty()) {
-        TagFile& tagFile = loadTagFile(launchScript);
-        m_launchScript = std::make_unique<LaunchScript>(tagFile, true);
-        PlatformImpl::setUITitle(tagFile.getTagValue("DESC", 0));
+        m_launchScript = std::make_unique<LaunchScript>(loadTagFile(launchScript), true);
+        PlatformImpl::setUITitle(m_launchScript->getDescription());
     }
 
     SString verifyClassDir = inputFile.getTagValue("VERIFY_CLASS_DIR", 0);
     SString verifyClassName = inputFile.getTagValue("VERIFY_CLASS_NAME", 0);
-    if (!verifyClassDir.empty() && !verifyClassName.empty()) {
-        // TODO(lead): m_jvmFiles->setVerifyClass(verifyClassDir, verifyClassName) once
-        // JVMFiles::setVerifyClass exists.
-    }
+    if (!verifyClassDir.empty() && !verifyClassName.empty())
+        m_jvmFiles->setVerifyClass(verifyClassDir, verifyClassName);
 
     SString title = inputFile.getTagValue("UI_TITLE", 0);
     if (!title.empty())
@@ -130,10 +126,7 @@ void LauncherInputFiles::load(const TagFile& inputFile) {
         SString path = inputFile.getTagValue("JVM", i);
         if (path.empty())
             continue;
-        TagFile& descriptor = loadTagFile(path);
-        (void)descriptor;
-        // TODO(lead): m_jvmFiles->addJVMFile(new JVMFile(descriptor), true) once
-        // JVMFiles::addJVMFile exists.
+        m_jvmFiles->addJVMFile(new JVMFile(loadTagFile(path)));
     }
 }
 

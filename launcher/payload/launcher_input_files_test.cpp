@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instructions/instructions.h"
+#include "jvm/jvm_files.h"
 #include "launcher.h"
 #include "launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
@@ -381,6 +382,52 @@ TEST_F(LauncherInputFilesTest, InputFileNamingAMissingTagFileFails) {
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.message(), ("Unable to load input file: " + dir.file("missing.jvm")).c_str());
     }
+}
+
+TEST_F(LauncherInputFilesTest, EmbeddedJVMDescriptorsJoinTheSetInIndexOrder) {
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(true);
+    ASSERT_EQ(files.getJVMFiles().getJVMFileCount(), 2);
+    EXPECT_EQ(files.getJVMFiles().getJVMFile(0)->getTagValue("DESC"), "first jvm");
+    EXPECT_EQ(files.getJVMFiles().getJVMFile(1)->getTagValue("DESC"), "second jvm");
+}
+
+TEST_F(LauncherInputFilesTest, InputFileJVMsReplaceTheEmbeddedOnes) {
+    std::string mine = dir.write("mine.jvm", "JVM_EXE:  bin/java\nDESC:  mine\n");
+    TagFile input;
+    input.appendTagValue("JVM", mine.c_str());
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(input);
+    files.load(true);
+    ASSERT_EQ(files.getJVMFiles().getJVMFileCount(), 1);
+    EXPECT_EQ(files.getJVMFiles().getJVMFile(0)->getTagValue("DESC"), "mine");
+}
+
+TEST_F(LauncherInputFilesTest, InputFileJVMKeyWithOnlyEmptyValuesLeavesTheSetEmpty) {
+    TagFile input;
+    input.appendTagValue("JVM", "");
+    useLauncherFile(LauncherFileFixture::build(setupFiles));
+    LauncherInputFiles files;
+    files.load(input);
+    files.load(true);
+    EXPECT_EQ(files.getJVMFiles().getJVMFileCount(), 0);
+}
+
+TEST_F(LauncherInputFilesTest, VerifyClassIsTakenOnlyWithBothDirectoryAndName) {
+    TagFile dirOnly;
+    dirOnly.setTagValue("VERIFY_CLASS_DIR", "\"/opt/verify\"");
+    LauncherInputFiles files;
+    files.load(dirOnly);
+    EXPECT_EQ(files.getJVMFiles().getVerifyClassDir(), "");
+
+    TagFile both;
+    both.setTagValue("VERIFY_CLASS_DIR", "\"/opt/verify\"");
+    both.setTagValue("VERIFY_CLASS_NAME", "\"Verify\"");
+    files.load(both);
+    EXPECT_EQ(files.getJVMFiles().getVerifyClassDir(), "\"/opt/verify\"");
+    EXPECT_EQ(files.getJVMFiles().getVerifyClassName(), "\"Verify\"");
 }
 
 TEST_F(LauncherInputFilesTest, LoadTagFileKeepsWhatItRead) {
