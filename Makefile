@@ -41,8 +41,14 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) unit-asan
 
+# Packs the example installer and runs it: it finds this machine's JVM, starts
+# the installer with two arguments, and the installer writes one file.
 demo: build
-	$(BUILD)/launcher/launcher -qf:version
+	@dest=$$(mktemp -d); \
+	echo "== $(BUILD)/examples/hello-setup.bin \"hello world\" --dest $$dest"; \
+	$(BUILD)/examples/hello-setup.bin "hello world" --dest "$$dest"; status=$$?; \
+	echo "== launcher exit status: $$status; installed: $$(ls $$dest)"; \
+	rm -rf "$$dest"; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
