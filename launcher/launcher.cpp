@@ -122,6 +122,16 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
         throw;
     }
 
+    // Console visibility is settled before the tag files are loaded: loading a
+    // launch script prints its title, which must not reach tooling that reads
+    // the result lines on standard output unless it asked for the console.
+    bool showProgress = input.getBoolTagValue("SHOW_PROGRESS", false);
+    bool showFailMsg = input.getBoolTagValue("SHOW_FAIL_MSG", false);
+    if (!showProgress && !showFailMsg)
+        PlatformImpl::hideUI(0);
+    else
+        PlatformImpl::showUI();
+
     try {
         m_inputFiles.load(input);
     } catch (const LauncherException& e) {
@@ -136,12 +146,6 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
         throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
     }
 
-    bool showProgress = input.getBoolTagValue("SHOW_PROGRESS", false);
-    bool showFailMsg = input.getBoolTagValue("SHOW_FAIL_MSG", false);
-    if (!showProgress && !showFailMsg)
-        PlatformImpl::hideUI(0);
-    else
-        PlatformImpl::showUI();
     if (showProgress)
         PlatformImpl::setUIProgress(0);
 
