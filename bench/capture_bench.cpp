@@ -1,11 +1,11 @@
 // Cost of capturing a command's output: the same command run through
-// PlatformImpl::executeProcess with capture, and run directly (/bin/sh -c with
-// its output on /dev/null), alternately, several times; prints the medians.
+// PlatformImpl::executeProcess with capture, and run directly (fork and exec
+// of /bin/sh -c, output on /dev/null), alternately, several times; prints the
+// medians, their ratio and the difference.
 //
 //   bench_capture [--runs N] COMMAND
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,26 +18,23 @@
 
 #include "platform/platform_impl.h"
 
-extern char** environ;
-
 namespace {
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The command started the plain way, fork and exec of /bin/sh -c, with its
+// output on /dev/null: what remains is the cost of capturing.
 int runDirectly(const char* command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char sh[] = "sh";
-    char dashC[] = "-c";
-    std::vector<char> cmd(command, command + std::strlen(command) + 1);
-    char* argv[] = {sh, dashC, cmd.data(), nullptr};
-    pid_t pid;
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);

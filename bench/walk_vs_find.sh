@@ -101,11 +101,15 @@ awk -v t="$TREE" -v n="$PER_LEAF" 'BEGIN { for (a = 0; a < 100; a++) for (b = 0;
 
 run_ours() { "$WALK" --tempdir "$TREE/skipped-temp" "$TREE"; }
 run_find_skips() { find "$TREE" \( -path /var/tmp -o -path "$TREE/skipped-temp" \) -prune -o -path '*/bin/java' -print; }
+run_find_plain() { find "$TREE" -path '*/bin/java'; }
 
 echo "walk over the generated tree (warm cache, median of $RUNS):"
 unset T
 declare -A T
-while read -r name ms; do T[$name]=$ms; done < <(race ours find_skips)
-printf '  ours %d ms   find with the same skips %d ms\n' "${T[ours]}" "${T[find_skips]}"
-printf '  ratio ours/find-with-skips %s   %s\n' "$(ratio "${T[ours]}" "${T[find_skips]}")" "$(same_paths ours find_skips)"
+while read -r name ms; do T[$name]=$ms; done < <(race ours find_skips find_plain)
+printf '  ours %d ms   find with the same skips %d ms   plain find (no skips) %d ms\n' \
+    "${T[ours]}" "${T[find_skips]}" "${T[find_plain]}"
+printf '  ratio ours/find-with-skips %s   ours/plain-find %s   %s\n' \
+    "$(ratio "${T[ours]}" "${T[find_skips]}")" "$(ratio "${T[ours]}" "${T[find_plain]}")" \
+    "$(same_paths ours find_skips)"
 echo "removing the tree ..."

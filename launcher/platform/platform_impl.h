@@ -2,7 +2,6 @@
 // The platform layer: console, temporary files and cleanup, file and
 // environment services, child processes and file search. Class-wide only.
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
