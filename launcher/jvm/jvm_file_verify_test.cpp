@@ -393,6 +393,21 @@ TEST_F(JVMFileVerifyTest, ClassPathInAnEnvironmentVariableCarriesTheDirectoryWit
     unsetenv("VERIFY_CP");
 }
 
+// Needs a real JVM but not the verify class, so it runs in every configuration.
+TEST_F(JVMFileVerifyTest, ARealJVMWithoutTheVerifyClassDoesNotVerify) {
+    const std::vector<jvmtest::RealJVM> jvms = jvmtest::realJVMs();
+    if (jvms.empty())
+        GTEST_SKIP() << "no JVM with a release file under /usr/lib/jvm";
+    auto tags = descriptor(properties({"java.version=...", "java.vendor=..."}));
+    JVMFile jvm(*tags);
+    std::unique_ptr<JVMMatch> match(jvm.verify(SString(jvms.front().home.c_str()), "", ""));
+    EXPECT_EQ(match, nullptr);
+    // The JVM complains on its error stream only: no magic line, no error line of ours.
+    const std::string text = logText();
+    EXPECT_EQ(text.find("Invalid magic value"), std::string::npos);
+    EXPECT_NE(text.find("\nStdOut:\n\nErrOut:\nError: "), std::string::npos) << text;
+}
+
 // --- The machine's real JVMs -------------------------------------------------
 
 class JVMFileRealJVMTest : public JVMFileVerifyTest {
@@ -463,16 +478,6 @@ TEST_F(JVMFileRealJVMTest, AnUnsetPropertyIsAnEmptyLine) {
                                                                properties({"launcher.test.unset=x..."}));
     JVMFile refused(*nonEmpty);
     EXPECT_FALSE(verifies(refused, real.home));
-}
-
-TEST_F(JVMFileRealJVMTest, ARealJVMWithoutTheVerifyClassDoesNotVerify) {
-    const jvmtest::RealJVM& real = jvms.front();
-    auto tags = realDescriptor("...", "...");
-    JVMFile jvm(*tags);
-    std::unique_ptr<JVMMatch> match(jvm.verify(SString(real.home.c_str()), "", ""));
-    EXPECT_EQ(match, nullptr);
-    // The JVM complains on its error stream only: no magic line, no error line of ours.
-    EXPECT_EQ(logText().find("Invalid magic value"), std::string::npos);
 }
 
 } // namespace
