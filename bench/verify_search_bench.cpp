@@ -6,6 +6,8 @@
 //   bench_verify_search [--runs N] [JDK_A JDK_B]   (default: two JDKs under
 //   /usr/lib/jvm, or the one there twice)
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "jvm/jvm_file.h"
@@ -97,6 +99,43 @@ int main(int argc, char** argv) {
         directRuns.push_back(d);
         ratios.push_back(s / d);
     }
+    // The launcher's own share, without JVM start-ups around it: the same
+    // search over stand-in JVMs (shell scripts printing what the class would
+    // print in A and in B) against direct runs of the two stand-ins.
+    auto standIn = [&](const std::string& name, const std::string& home) {
+        const std::string path = ws.path() + "/" + name;
+        std::filesystem::create_directories(path + "/bin");
+        ws.write(name + "/bin/java", "#!/bin/sh\nprintf '1739021872\\n%s\\n%s\\n' '" +
+                                         releaseValue(home, "JAVA_VERSION") + "' '" +
+                                         releaseValue(home, "IMPLEMENTOR") + "'\n");
+        chmod((path + "/bin/java").c_str(), 0755);
+        return path;
+    };
+    const std::string fakeA = standIn("fake-a", a), fakeB = standIn("fake-b", b);
+    first.setTagValue("PATH_HINT", SString(missing(1).c_str()));
+    first.appendTagValue("PATH_HINT", SString(missing(2).c_str()));
+    first.appendTagValue("PATH_HINT", SString(fakeA.c_str()));
+    second.setTagValue("PATH_HINT", SString(missing(3).c_str()));
+    for (const std::string& hint : {missing(4), missing(5), fakeB})
+        second.appendTagValue("PATH_HINT", SString(hint.c_str()));
+    std::vector<double> fakeSearch, fakeDirect;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        JVMFiles jvms;
+        jvms.addJVMFile(new JVMFile(first));
+        jvms.addJVMFile(new JVMFile(second));
+        jvms.setVerifyClass(SString(("\"" + ws.classDir() + "\"").c_str()), "JVMVerify");
+        JVMMatchPtrDeque result;
+        jvms.search(result);
+        fakeSearch.push_back(secondsSince(start));
+        if (result.size() != 1 || result.at(0)->getJVMHome() != fakeB.c_str())
+            std::fprintf(stderr, "the stand-in search did not end at %s\n", fakeB.c_str());
+        start = std::chrono::steady_clock::now();
+        runVerifyClass(fakeA, ws.classDir());
+        runVerifyClass(fakeB, ws.classDir());
+        fakeDirect.push_back(secondsSince(start));
+    }
+
     const double s = median(searched), d = median(directRuns);
     std::printf("verify_search hints: 5 missing, %s (fails), %s (matches); %d rounds, medians:\n", a.c_str(),
                 b.c_str(), runs);
@@ -104,5 +143,7 @@ int main(int argc, char** argv) {
     std::printf("  search                                         %8.2f ms  ratio %.3f  "
                 "(median of round ratios %.3f; limit 1.2)\n",
                 s * 1e3, s / d, median(ratios));
+    std::printf("  launcher's own cost of the search (stand-ins)  %8.2f ms  (%.2f ms searched, %.2f ms direct)\n",
+                (median(fakeSearch) - median(fakeDirect)) * 1e3, median(fakeSearch) * 1e3, median(fakeDirect) * 1e3);
     return 0;
 }
