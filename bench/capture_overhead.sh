@@ -2,7 +2,7 @@
 # Cost of capturing a child's output through PlatformImpl::executeProcess,
 # against running the same command directly: a trivial shell command and,
 # when a JVM is on the PATH, java -version. Medians of RUNS runs each
-# (default 31 and 15), measured alternately in the same run.
+# (default 101 and 21), measured alternately in the same run.
 #
 #   bench/capture_overhead.sh [BUILD_DIR]
 set -euo pipefail
@@ -11,7 +11,7 @@ BUILD=${1:-build}
 CAPTURE=${BENCH_CAPTURE:-$BUILD/bench/bench_capture}
 [ -x "$CAPTURE" ] || { echo "no $CAPTURE; build the bench_capture target first" >&2; exit 1; }
 
-"$CAPTURE" --runs "${RUNS:-31}" "echo hello"
+"$CAPTURE" --runs "${RUNS:-101}" "echo hello"
 if command -v java > /dev/null; then
-    "$CAPTURE" --runs "${JAVA_RUNS:-15}" "java -version"
+    "$CAPTURE" --runs "${JAVA_RUNS:-21}" "java -version"
 fi
