@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,10 @@ SString launcherFileName(const char* argv0) {
 
 int main(int argc, char** argv) {
     PlatformImpl::installSignalHandlers();
+    // Only the character type follows the user's locale: \u escapes in a title
+    // are then written in the user's own encoding. Numbers and messages do not
+    // depend on it.
+    std::setlocale(LC_CTYPE, "");
     StringDeque args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);

@@ -168,6 +168,15 @@ void PlatformImpl::showUIMessage(const SString& text) {
 }
 
 void PlatformImpl::setUITitle(const SString& title) {
+    // A title without \u escapes is already text in the user's encoding (a
+    // UTF-8 launch script on a UTF-8 system): the byte-to-wide round trip
+    // below would lose every non-ASCII character of it, so it is kept as is.
+    if (title.find("\\u") == SString::npos && title.find("\\U") == SString::npos) {
+        g_title = title;
+        if (!m_silent)
+            writeLine(g_title);
+        return;
+    }
     std::unique_ptr<wchar_t[]> wide = convertToUnicode(title);
     if (wide) {
         SString converted = wideToMultiByte(wide.get());

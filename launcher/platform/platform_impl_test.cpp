@@ -293,6 +293,16 @@ TEST_F(PlatformImplConsoleTest, TitleIsPrintedAndKept) {
     EXPECT_EQ(g_title, "Acme Suite");
 }
 
+TEST_F(PlatformImplConsoleTest, TitleWithoutEscapesKeepsItsBytes) {
+    StdoutCapture out;
+    // UTF-8 and ISO-8859-1 text alike: the console shows what the author wrote.
+    PlatformImpl::setUITitle("Caf\xc3\xa9 Installer");
+    EXPECT_EQ(PlatformImpl::getUITitle(), "Caf\xc3\xa9 Installer");
+    PlatformImpl::setUITitle("Caf\xe9");
+    EXPECT_EQ(PlatformImpl::getUITitle(), "Caf\xe9");
+    EXPECT_EQ(out.text(), "Caf\xc3\xa9 Installer\nCaf\xe9\n");
+}
+
 TEST_F(PlatformImplConsoleTest, TitleEscapesAreDecodedInTheLocaleEncoding) {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     std::string saved = previous ? previous : "C";
