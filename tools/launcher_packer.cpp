@@ -12,7 +12,7 @@
 #include "launcher_exception.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
-#include "payload/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "tagfile/tag_file.h"
 #include "tagfile/text_helpers.h"
 

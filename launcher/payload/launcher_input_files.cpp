@@ -14,7 +14,7 @@
 #include "launcher_exception.h"
 #include "launchscript/launch_script.h"
 #include "payload/launcher_layout.h"
-#include "payload/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "platform/platform_impl.h"
 #include "tagfile/text_helpers.h"
 
