@@ -359,8 +359,8 @@ void LaunchScript::throwException(const SString& text, const SString& message) c
     throw LauncherException("Launch script error: " + message);
 }
 
-void LaunchScript::expansionLimitReached(const SString& text, unsigned position) const {
-    throwException(text, expansionLimitMessage(position));
+void LaunchScript::expansionLimitReached(const SString& text, const SString& message) const {
+    throwException(text, message);
 }
 
 SString LaunchScript::companionFileName(const char* suffix) {

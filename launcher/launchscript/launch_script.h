@@ -84,7 +84,7 @@ public:
     static SString quoteArgument(const SString& arg);
 
 protected:
-    [[noreturn]] void expansionLimitReached(const SString& text, unsigned position) const override;
+    [[noreturn]] void expansionLimitReached(const SString& text, const SString& message) const override;
 
 private:
     // A tag of the descriptor in effect; empty outside resolve.

@@ -445,6 +445,23 @@ TEST_F(LaunchScriptTest, DescriptorLoopLogsTheTextBeingResolved) {
     EXPECT_EQ(sandbox.log(), "Launch command:\nx @A@\n");
 }
 
+TEST_F(LaunchScriptTest, VariableGrowingAroundItsOwnReferenceStopsAtTheLengthBound) {
+    sandbox.setEnv("LS_GROW", "#LS_GROW#" + std::string(4000, 'a'));
+    EXPECT_EQ(errorOf("run #LS_GROW#"), "Launch script error: Macro expansion does not end: the text grew past "
+                                        "262144 bytes, a macro keeps reproducing itself (near character 4).");
+    EXPECT_EQ(sandbox.log().compare(0, 25, "Launch command:\nrun #LS_G"), 0) << sandbox.log().substr(0, 100);
+}
+
+TEST_F(LaunchScriptTest, ClassPathOptionCallingItselfStopsAtTheLengthBound) {
+    // The option text brings the function back with every expansion, 4
+    // characters further on and 209 bytes longer (the companion file's entry
+    // included): 1254 expansions stay within the bound, the 1255th is refused.
+    setTags({{"CLASSPATH", "-cp %CP%() "}, {"CLASSPATH_SEPARATOR", ":"}});
+    sandbox.dir().write("setup.cp", std::string(200, 'c') + ".jar\n");
+    EXPECT_EQ(errorOf("%CP%()"), "Launch script error: Macro expansion does not end: the text grew past 262144 "
+                                 "bytes, a macro keeps reproducing itself (near character 5020).");
+}
+
 TEST_F(LaunchScriptTest, DescriptorIsInEffectOnlyDuringResolve) {
     setTags({{"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}});
     LaunchScript script(SString("x"), true, false);

@@ -6,6 +6,8 @@
 SString MacroHandler::resolve(const SString& text, char d) const {
     SString work(text);
     unsigned expansions = 0;
+    // A template longer than the bound is the author's; only growth counts.
+    const unsigned lengthLimit = text.length() > maxTextLength ? text.length() : maxTextLength;
     unsigned p = work.find(d);
     // The bound works in unsigned arithmetic on purpose: a text shorter than
     // two characters leaves it huge, and the search for a closing delimiter
@@ -17,7 +19,9 @@ SString MacroHandler::resolve(const SString& text, char d) const {
         // Each expansion may bring in the same macro again (a variable that
         // holds its own reference); without a bound that never ends.
         if (expansions == maxExpansions)
-            expansionLimitReached(work, p);
+            expansionLimitReached(work, expansionLimitMessage(p));
+        if (work.length() > lengthLimit)
+            expansionLimitReached(work, expansionLengthMessage(p));
         ++expansions;
         processMacro(work, d, p, e);
         // Rescan from the macro's own position so that macros produced by the
@@ -33,12 +37,17 @@ SString MacroHandler::resolve(const SString& text, char d) const {
     return work;
 }
 
-void MacroHandler::expansionLimitReached(const SString&, unsigned position) const {
-    throw LauncherException("Launch script error: " + expansionLimitMessage(position));
+void MacroHandler::expansionLimitReached(const SString&, const SString& message) const {
+    throw LauncherException("Launch script error: " + message);
 }
 
 SString MacroHandler::expansionLimitMessage(unsigned position) {
     return "Macro expansion does not end: more than " + convertToString(maxExpansions) +
            " macros expanded, a macro keeps reproducing itself (near character " + convertToString(position) +
            ").";
+}
+
+SString MacroHandler::expansionLengthMessage(unsigned position) {
+    return "Macro expansion does not end: the text grew past " + convertToString(maxTextLength) +
+           " bytes, a macro keeps reproducing itself (near character " + convertToString(position) + ").";
 }

@@ -13,8 +13,9 @@ public:
     // character between them form a macro; what a replacement brings in is
     // scanned again. A doubled delimiter is literal only when no later
     // delimiter follows it. A text needing more than `maxExpansions`
-    // expansions is taken to reproduce its own macro and fails through
-    // expansionLimitReached.
+    // expansions, or growing past `maxTextLength` bytes (and past its own
+    // length) while macros remain, is taken to reproduce its own macro and
+    // fails through expansionLimitReached.
     SString resolve(const SString& text, char d) const;
 
     // Replaces the macro text[start..end] (both delimiters included) in place;
@@ -23,13 +24,21 @@ public:
 
     // Expansions one resolve performs at most.
     static const unsigned maxExpansions = 10000;
+    // Length the text may grow to while macros remain to be expanded: twice
+    // what one command-line string can hold on Linux, so no command that
+    // could run is refused. Every expansion moves the rest of the text, so
+    // without this bound a macro that reproduces itself with a long value
+    // takes time quadratic in maxExpansions times that value.
+    static const unsigned maxTextLength = 256 * 1024;
 
 protected:
     // Raises the error for a text whose expansion does not end; `text` is its
-    // current state and `position` the macro that would have been expanded
-    // next. The default throws LauncherException "Launch script error: ...".
-    [[noreturn]] virtual void expansionLimitReached(const SString& text, unsigned position) const;
+    // current state and `message` says which bound it hit. The default throws
+    // LauncherException "Launch script error: " + message.
+    [[noreturn]] virtual void expansionLimitReached(const SString& text, const SString& message) const;
 
-    // The message expansionLimitReached reports, without any prefix.
+    // The messages of the two bounds, without any prefix; `position` is the
+    // macro that would have been expanded next.
     static SString expansionLimitMessage(unsigned position);
+    static SString expansionLengthMessage(unsigned position);
 };

@@ -118,6 +118,35 @@ TEST(MacroHandler, GrowingSelfReferenceStopsAtTheBound) {
     }
 }
 
+TEST(MacroHandler, SelfReferenceWithALongValueStopsAtTheLengthBound) {
+    // Each expansion moves the whole rest of the text: bounded by count alone,
+    // 10000 expansions of a 4000-byte value would move about 200 GB.
+    MapMacros macros(Values{{"GROW", "#GROW#" + std::string(4000, 'a')}});
+    try {
+        macros.resolve("#GROW#", '#');
+        FAIL() << "expected an error";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), "Launch script error: Macro expansion does not end: the text grew past 262144 "
+                                     "bytes, a macro keeps reproducing itself (near character 0).");
+    }
+    // 6 + 65 * 4000 bytes are within the bound, 6 + 66 * 4000 are not.
+    EXPECT_EQ(macros.calls, 66);
+}
+
+TEST(MacroHandler, ExpansionsMayGrowTheTextUpToTheLengthBound) {
+    MapMacros macros(Values{{"K", std::string(1024, 'k')}});
+    std::string text;
+    for (int i = 0; i < 256; ++i)
+        text += "#K#";
+    EXPECT_EQ(macros.resolve(text.c_str(), '#').str(), std::string(MacroHandler::maxTextLength, 'k'));
+}
+
+TEST(MacroHandler, TemplateLongerThanTheLengthBoundStillExpands) {
+    MapMacros macros(Values{{"A", "alpha"}});
+    std::string text(MacroHandler::maxTextLength + 100, 'x');
+    EXPECT_EQ(macros.resolve((text + "#A#").c_str(), '#').str(), text + "alpha");
+}
+
 TEST(MacroHandler, ManyDistinctMacrosUpToTheBoundExpand) {
     MapMacros macros(Values{{"A", "a"}});
     std::string text;
