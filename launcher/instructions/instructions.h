@@ -20,6 +20,11 @@ public:
     // A string variable substitution that has not settled after this many
     // replacements within one expression is taken as a reference loop.
     static const unsigned g_maxSubstitutions = 4096;
+    // Length the expanded text of one expression may reach (or its own
+    // length, when written longer). Every substitution moves the rest of the
+    // text, so without it a long value holding its own reference would take
+    // time quadratic in g_maxSubstitutions times that value.
+    static const unsigned g_maxExpressionLength = 256 * 1024;
 
     // Binds the script (not owned; it must outlive this object). The actions
     // default to the launcher's own.
@@ -49,8 +54,11 @@ public:
     // InstructionsException context + " Empty expression." for empty text,
     // context + " Invalid variable specification." for an unmatched at sign,
     // context + " Variable reference loop in expression (<expression>)." when
-    // substitution does not settle within g_maxSubstitutions replacements;
-    // reference errors are LauncherException from VariableRef::init.
+    // substitution does not settle within g_maxSubstitutions replacements,
+    // context + " Expression too long: its variable references expand past
+    // 262144 bytes (<expression>)." when the text outgrows
+    // g_maxExpressionLength; reference errors are LauncherException from
+    // VariableRef::init.
     void evalExpr(SString& expression, const SString& context) const;
 
     // Unquotes a value in place (a leading double quote starts a quoted

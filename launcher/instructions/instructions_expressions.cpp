@@ -11,6 +11,7 @@ void Instructions::evalExpr(SString& expression, const SString& context) const {
         throwException(context + " " + "Empty expression.");
 
     const SString written = expression;
+    const unsigned lengthLimit = written.length() > g_maxExpressionLength ? written.length() : g_maxExpressionLength;
     unsigned substitutions = 0;
     bool substituted = false;
     do {
@@ -36,6 +37,9 @@ void Instructions::evalExpr(SString& expression, const SString& context) const {
             VariableRef variable;
             variable.init(expression.substr(p + 1, q - p - 1), context);
             expression.replace(p, q - p + 1, variable.getStringValue());
+            if (expression.length() > lengthLimit)
+                throwException(context + " " + "Expression too long: its variable references expand past " +
+                               convertToString(g_maxExpressionLength) + " bytes (" + written + ").");
             substituted = true;
             // Scan the substituted value from its first character: a value
             // that is empty or begins with a reference must not hide the at

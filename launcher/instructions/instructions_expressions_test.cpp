@@ -133,6 +133,33 @@ TEST_F(InstructionsExpressionTest, SelfReferenceStopsWithLoopError) {
     EXPECT_EQ("Ctx Variable reference loop in expression (@S1@).", instructionsError([&] { expand("@S1@"); }));
 }
 
+TEST_F(InstructionsExpressionTest, LongSelfReferenceStopsAtTheLengthBound) {
+    // Bounded by the substitution count alone, this value would be copied
+    // 4096 times into a text growing to 16 MB: seconds of work for one
+    // 4 KB statement, hours for a longer one.
+    setVariable("S1", "@S1@" + std::string(4000, 'a'));
+    EXPECT_EQ("Ctx Expression too long: its variable references expand past 262144 bytes (@S1@).",
+              instructionsError([&] { expand("@S1@"); }));
+}
+
+TEST_F(InstructionsExpressionTest, ExpansionMayReachTheLengthBound) {
+    // 256 references to a 1 KiB value: exactly 256 KiB.
+    setVariable("S2", std::string(1024, 'v'));
+    setVariable("S1", "@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@@S2@");
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += "@S1@";
+    EXPECT_EQ(std::string(Instructions::g_maxExpressionLength, 'v'), expand(sixteen));
+    EXPECT_EQ("Ctx Expression too long: its variable references expand past 262144 bytes (x" + sixteen + ").",
+              instructionsError([&] { expand("x" + sixteen); }));
+}
+
+TEST_F(InstructionsExpressionTest, ExpressionWrittenLongerThanTheBoundStillExpands) {
+    setVariable("S1", "end");
+    std::string text(Instructions::g_maxExpressionLength + 10, 'w');
+    EXPECT_EQ(text + "end", expand(text + "@S1@"));
+}
+
 TEST_F(InstructionsExpressionTest, DeepButFiniteExpansionIsNotTakenForALoop) {
     // S1 doubles into S2 twice, ... down to S10: 512 copies, 1023 substitutions.
     for (int n = 1; n <= 9; ++n)
