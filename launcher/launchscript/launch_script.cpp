@@ -54,6 +54,21 @@ private:
 // Characters /bin/sh still interprets between double quotes.
 bool specialInDoubleQuotes(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
 
+// Characters that stand for themselves in an unquoted shell word anywhere in it.
+bool plainInShellWord(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '/' || c == ':' || c == ',' || c == '+' || c == '=' || c == '@' || c == '%' || c == '-';
+}
+
+// `text` as it must stand in a command for /bin/sh to read it back as it is:
+// unchanged when every character is plain, else one double-quoted word.
+SString asShellWord(const SString& text) {
+    for (unsigned i = 0; i < text.length(); ++i)
+        if (!plainInShellWord(text[i]))
+            return LaunchScript::quoteArgument(text);
+    return text;
+}
+
 void logCommand(const SString& text) {
     Launcher::logMessage("Launch command:", LOG_INFO);
     Launcher::logMessage(text, LOG_INFO);
@@ -214,7 +229,13 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
         }
         addToClasspath(jvm, cp, entry);
     }
-    addToClasspath(jvm, cp, buildJARClasspath());
+    // The extracted archives' paths join the temporary directory (from the
+    // environment or the command line) and names from the file index: on a
+    // command line they are quoted when they hold anything the shell would
+    // read otherwise, a blank or a ";" say. The environment takes them as
+    // they are.
+    SString archives = buildJARClasspath();
+    addToClasspath(jvm, cp, useEnvironment ? archives : asShellWord(archives));
     addToClasspath(jvm, cp, buildRuntimeClasspath(jvm, ".cp2"));
     if (useEnvironment) {
         SString variable = jvmTag(jvm, "CP_ENV_VAR");

@@ -66,7 +66,9 @@ public:
     SString buildRuntimeJavaArgs(const JVMFile* jvm) const;
     // With archives allowed: a new temporary directory into which every class
     // path archive of the launcher file is extracted, their paths joined as a
-    // class path. Otherwise empty, and nothing is created.
+    // class path. Otherwise empty, and nothing is created. (%CP% puts this
+    // part of a class path on the command line as one shell word, quoted when
+    // it holds characters the shell would interpret.)
     SString buildJARClasspath() const;
     // Appends `entry` to `classpath` after jvm's CLASSPATH_SEPARATOR when the
     // class path is not empty; an empty entry adds nothing.

@@ -408,6 +408,56 @@ TEST_F(LaunchScriptArchiveTest, ScriptFromATagFileExtractsArchives) {
     EXPECT_EQ(result, "-cp " + dir + "/first.jar:" + dir + "/second.jar");
 }
 
+// Names from the file index and the temporary directory are data: whatever
+// they hold reaches the command as one word.
+class LaunchScriptArchiveNameTest : public LaunchScriptTest {
+protected:
+    std::string resolveWithArchive(const std::string& name, const std::string& tempDirName = "tmp") {
+        std::string temp = sandbox.dir().file(tempDirName);
+        ::mkdir(temp.c_str(), 0700);
+        PlatformImpl::setSystemTempDir(SString(temp.c_str()));
+        std::string path = sandbox.dir().file("setup.bin");
+        LauncherFileFixture::writeFile(path, LauncherFileFixture::build({{FILE_TYPE_CLASSPATH, 1, name, "JAR"},
+                                                                         {FILE_TYPE_CLASSPATH, 2, "b.jar", "B"}}));
+        Launcher::inputFiles().reset();
+        Launcher::inputFiles().load(false);
+        std::string result = resolve("java %CP%(\"a.jar\") Main", true);
+        std::vector<std::string> created = listDir(temp);
+        EXPECT_EQ(created.size(), 1u);
+        extracted = created.empty() ? "" : temp + "/" + created[0];
+        return result;
+    }
+    void TearDown() override { Launcher::inputFiles().reset(); }
+
+    std::string extracted;
+};
+
+TEST_F(LaunchScriptArchiveNameTest, PlainPathsStayUnquoted) {
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
+    std::string result = resolveWithArchive("app-1.0_final+x.jar");
+    EXPECT_EQ(result, "java -cp a.jar:" + extracted + "/app-1.0_final+x.jar:" + extracted + "/b.jar Main");
+}
+
+TEST_F(LaunchScriptArchiveNameTest, NameWithShellCharactersIsQuoted) {
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
+    std::string result = resolveWithArchive("a b;touch x|y\"$HOME`z`\\.jar");
+    EXPECT_EQ(result, "java -cp a.jar:\"" + extracted + "/a b;touch x|y\\\"\\$HOME\\`z\\`\\\\.jar:" + extracted +
+                          "/b.jar\" Main");
+}
+
+TEST_F(LaunchScriptArchiveNameTest, TemporaryDirectoryWithABlankIsQuoted) {
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
+    std::string result = resolveWithArchive("app.jar", "my tmp");
+    EXPECT_EQ(result, "java -cp a.jar:\"" + extracted + "/app.jar:" + extracted + "/b.jar\" Main");
+}
+
+TEST_F(LaunchScriptArchiveNameTest, ClassPathForTheEnvironmentIsNeverQuoted) {
+    sandbox.setEnv("LS_CP", "");
+    setTags({{"CLASSPATH_SEPARATOR", ":"}, {"USE_CP_ENV_VAR", "1"}, {"CP_ENV_VAR", "LS_CP"}});
+    EXPECT_EQ(resolveWithArchive("a b.jar"), "java  Main");
+    EXPECT_EQ(std::string(getenv("LS_CP")), "a.jar:" + extracted + "/a b.jar:" + extracted + "/b.jar");
+}
+
 // --- The three passes and errors ----------------------------------------------
 
 TEST_F(LaunchScriptTest, PassesRunEnvironmentThenFunctionsThenDescriptor) {
