@@ -1,5 +1,9 @@
 #include "tagfile/tag_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "launcher.h"
@@ -192,11 +196,21 @@ void TagFile::setDynamicJVMTags(const SString& home, const SString& file, bool t
     setBoolTagValue("JVM_TEMP", temp);
 }
 
-void TagFile::write(const SString& path) const {
-    FilePtr file(std::fopen(path.c_str(), "w"));
-    if (!file)
-        return;
+int TagFile::write(const SString& path) const {
+    // The files written are the launcher's own (generated descriptors in the
+    // temporary directory, input.tag): a link planted at the name must not
+    // carry the write elsewhere.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    FilePtr file(::fdopen(fd, "w"));
+    if (!file) {
+        int error = errno;
+        ::close(fd);
+        return error;
+    }
     FILE* out = file.get();
+    errno = 0;
     for (long i = 0; i < m_tags.size(); ++i) {
         const TagFileEntry* entry = m_tags.at(i);
         const StringDeque& values = *entry->m_values;
@@ -214,4 +228,9 @@ void TagFile::write(const SString& path) const {
         if (values.size() > 1)
             std::fputs("/:\n", out);
     }
+    // A full disk often shows only when the buffer is flushed at the close.
+    int error = std::ferror(out) ? (errno != 0 ? errno : EIO) : 0;
+    if (std::fclose(file.release()) != 0 && error == 0)
+        error = errno;
+    return error;
 }

@@ -48,8 +48,11 @@ public:
     void setDynamicJVMTags(const SString& home, const SString& file, bool temp);
 
     // Creates or truncates `path` and writes every tag that has a value; an
-    // unwritable path writes nothing and reports nothing.
-    void write(const SString& path) const;
+    // unwritable path writes nothing and raises nothing. A symbolic link at
+    // `path` is never written through. Returns 0 when the whole file was
+    // written and closed, else the errno of the failure (ELOOP for a link),
+    // for callers that must not hand on a file that is incomplete.
+    int write(const SString& path) const;
 
     // The tags in file order.
     const TagFileEntryPtrDeque& tags() const { return m_tags; }

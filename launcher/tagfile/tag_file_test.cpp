@@ -1,5 +1,9 @@
 #include "tagfile/tag_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "launcher.h"
@@ -163,7 +167,7 @@ TEST_F(TagFileTest, WriteQuotesWhatNeedsItAndReadsBack) {
     tf.appendTagValue("NOVALUES", "x");
     tf.getValue("NOVALUES")->clear();
     std::string path = dir.file("out.tag");
-    tf.write(path.c_str());
+    EXPECT_EQ(tf.write(path.c_str()), 0);
     EXPECT_EQ(TempDir::read(path), "PLAIN:  value\n"
                                    "TRAILING:  \"value \"\n"
                                    "QUOTE:  \"say \"\"hi\"\"\"\n"
@@ -184,10 +188,39 @@ TEST_F(TagFileTest, WriteQuotesWhatNeedsItAndReadsBack) {
     EXPECT_TRUE(back.getBoolTagValue("FLAG", false));
 }
 
-TEST_F(TagFileTest, WriteToAnUnwritablePathReportsNothing) {
+TEST_F(TagFileTest, WriteToAnUnwritablePathRaisesNothing) {
     TagFile tf;
     tf.setTagValue("A", "1");
-    EXPECT_NO_THROW(tf.write(dir.file("no/such/dir/out.tag").c_str()));
+    int error = -1;
+    EXPECT_NO_THROW(error = tf.write(dir.file("no/such/dir/out.tag").c_str()));
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST_F(TagFileTest, WriteNeverFollowsASymbolicLink) {
+    // A link planted at the name of a file the launcher writes.
+    std::string victim = dir.write("victim", "precious");
+    std::string path = dir.file("planted.tag");
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    TagFile tf;
+    tf.setTagValue("A", "1");
+    EXPECT_EQ(tf.write(path.c_str()), ELOOP);
+    EXPECT_EQ(TempDir::read(victim), "precious");
+}
+
+TEST_F(TagFileTest, WriteReportsAFullDisk) {
+    // /dev/full takes the open and fails every write with ENOSPC: a file that
+    // was created but not written must not pass for a written one.
+    TagFile tf;
+    tf.setTagValue("A", "1");
+    EXPECT_EQ(tf.write("/dev/full"), ENOSPC);
+}
+
+TEST_F(TagFileTest, WriteReplacesAnExistingFile) {
+    std::string path = dir.write("old.tag", "OLD:  a much longer old content that must disappear\n");
+    TagFile tf;
+    tf.setTagValue("NEW", "1");
+    EXPECT_EQ(tf.write(path.c_str()), 0);
+    EXPECT_EQ(TempDir::read(path), "NEW:  1\n");
 }
 
 TEST_F(TagFileTest, BoolValuesReadTheLeadingNumber) {
