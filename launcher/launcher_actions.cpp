@@ -2,6 +2,7 @@
 // with one, and prepare the console. Results go to N1, S1 and S2, or to
 // standard output for the input-file actions.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "jvm/jvm_file.h"
@@ -41,6 +42,14 @@ SString jvmFileIn(const SString& directory) {
     SString path = directory;
     appendPathSeparator(path);
     return path + "jvm";
+}
+
+// Rewrites an installed JVM's descriptor with its dynamic tags. A descriptor
+// that could not be written in full (a full disk, a link at its name) must
+// not be handed on as the installed JVM's.
+void writeInstalledDescriptor(TagFile& descriptor, const SString& jvmFile) {
+    if (int error = descriptor.write(jvmFile))
+        throw LauncherException("Unable to write the JVM file " + jvmFile + ": " + std::strerror(error));
 }
 } // namespace
 
@@ -193,7 +202,7 @@ void Launcher::installJVM(InstallJVMOption option) {
     if (PlatformImpl::fileExists(jvmFile)) {
         TagFile descriptor(jvmFile);
         descriptor.setDynamicJVMTags(directory, jvmFile, true);
-        descriptor.write(jvmFile);
+        writeInstalledDescriptor(descriptor, jvmFile);
         setLongVariable(1, 1);
         setStringVariable(1, jvmFile);
     } else {
@@ -209,7 +218,7 @@ void Launcher::installJVM(bool, bool, const SString& installer, const SString& i
         throw LauncherException("The JVM installer did not write the JVM file " + jvmFile + ".");
     TagFile descriptor(jvmFile);
     descriptor.setDynamicJVMTags(installDir, jvmFile, false);
-    descriptor.write(jvmFile);
+    writeInstalledDescriptor(descriptor, jvmFile);
     printLine(jvmFile);
 }
 

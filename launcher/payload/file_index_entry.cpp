@@ -186,10 +186,14 @@ SString FileIndexEntry::extract(const SString& directory) const {
         writeError = errno;
 
     if (writeError != 0)
-        throw LauncherException("Error writing file = " + convertToString(writeError) +
-                                " There may not be enough temporary disk space. Try using -qf:tempdir to use a "
-                                "temporary directory on a partition with more disk space.");
+        throw LauncherException(writeErrorMessage(writeError));
     if (m_fileType == FILE_TYPE_JVM_INSTALLER)
         PlatformImpl::setFileExecutable(path);
     return path;
+}
+
+SString FileIndexEntry::writeErrorMessage(int error) {
+    return "Error writing file = " + convertToString(error) +
+           " There may not be enough temporary disk space. Try using -qf:tempdir to use a temporary directory on a "
+           "partition with more disk space.";
 }

@@ -28,6 +28,8 @@ public:
     // Writes the entry's data into `directory` (empty: the current directory)
     // under the entry's name; returns the path written.
     SString extract(const SString& directory) const;
+    // The message of a failed write with errno `error`, naming the remedy.
+    static SString writeErrorMessage(int error);
 
     int getFileType() const { return m_fileType; }
     long getFileId() const { return m_fileId; }

@@ -174,7 +174,10 @@ void LauncherInputFiles::extractAll() const {
         throw LauncherException(SString("Unable to create file ") + inputTagName +
                                 ": it exists and is not a regular file.");
     probe.reset();
-    inputTag.write(inputTagName);
+    // Written last: a file that could not be written in full must not let the
+    // extraction pass for complete.
+    if (int error = inputTag.write(inputTagName))
+        throw LauncherException(FileIndexEntry::writeErrorMessage(error));
 }
 
 const FileIndexEntry* LauncherInputFiles::getFile(long fileId) const {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -298,6 +303,48 @@ TEST_F(LauncherInputFilesTest, ExtractAllNeverWritesInputTagThroughASymbolicLink
                                "writes through.");
     }
     EXPECT_EQ(TempDir::read(victim), "precious");
+}
+
+TEST_F(LauncherInputFilesTest, ExtractAllReportsAnInputTagThatCouldNotBeWritten) {
+    // Empty entries extract without writing a byte; input.tag is the first
+    // write, and a file size limit of 0 makes it fail the way a full disk does.
+    useLauncherFile(LauncherFileFixture::build({{0, 1, "empty.ins", ""}, {3, 2, "empty.jar", ""}}));
+    TempDir out;
+    LauncherInputFiles files;
+    files.load(false);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // The limit must not reach the test's own output: only this child has it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {0, 0};
+        std::string message = "no exception";
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(out.path().c_str()) != 0) {
+            message = "setup failed";
+        } else {
+            try {
+                files.extractAll();
+            } catch (const LauncherException& e) {
+                message = e.message().str();
+            }
+        }
+        ssize_t written = ::write(pipeFds[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(message, "Error writing file = " + std::to_string(EFBIG) +
+                           " There may not be enough temporary disk space. Try using -qf:tempdir to use a temporary "
+                           "directory on a partition with more disk space.");
+    EXPECT_TRUE(::access(out.file("empty.jar").c_str(), F_OK) == 0);
 }
 
 TEST_F(LauncherInputFilesTest, TruncatedAtAnyByteOfTheIndexOrTrailerIsReportedDamaged) {
