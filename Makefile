@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test unit-asan demo clean
+.PHONY: all deps build build-asan test unit-asan demo clean fuzz fuzz-deps
 
 all: build
 
@@ -49,6 +49,28 @@ demo: build
 	$(BUILD)/examples/hello-setup.bin "hello world" --dest "$$dest"; status=$$?; \
 	echo "== launcher exit status: $$status; installed: $$(ls $$dest)"; \
 	rm -rf "$$dest"; exit $$status
+
+# Fuzzing, never part of `make test`: builds the libFuzzer targets with clang
+# (ASan + UBSan) in $(FUZZ_BUILD) and runs each for FUZZ_SECONDS, FUZZ_PARALLEL
+# at a time. Findings land in $(FUZZ_BUILD)/findings/; see fuzz/run.sh.
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_PARALLEL ?= 2
+fuzz-deps:
+	@if ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' \
+	    | clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing: clang libclang-rt-dev (libFuzzer)"; \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y clang libclang-rt-dev || exit 1; \
+	  else \
+	    echo "clang with libFuzzer is missing; run as root: apt-get update && apt-get install -y clang libclang-rt-dev"; exit 1; \
+	  fi; \
+	fi
+
+fuzz: deps fuzz-deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_PARALLEL=$(FUZZ_PARALLEL) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

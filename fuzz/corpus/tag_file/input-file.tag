@@ -1,0 +1,10 @@
+ACTION:  SEARCH_ALL
+LOGFILE:  /tmp/l.log
+SHOW_PROGRESS:  0
+JVM:
+  a.jvm
+  ""
+  b.jvm
+/:
+VERIFY_CLASS_DIR:  /x
+VERIFY_CLASS_NAME:  JVMVerify

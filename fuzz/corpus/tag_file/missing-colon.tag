@@ -1,0 +1,3 @@
+A: 1
+
+no colon here
