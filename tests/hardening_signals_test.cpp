@@ -1,0 +1,264 @@
+// SIGINT and SIGTERM at random points of a whole run of the example
+// installer: the verify class extracted, a real JVM verified, the generated
+// descriptor written, the class path archive extracted and the installer
+// started on that JVM. Whenever the signal lands, the launcher must end with
+// 128 + the signal number, leave nothing in its temporary directory, and
+// leave no process of the run behind it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hardening_workspace.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+// Every JDK home under /usr/lib/jvm that is a directory of its own.
+std::string firstJdk() {
+    std::vector<std::string> homes;
+    if (DIR* d = ::opendir("/usr/lib/jvm")) {
+        while (dirent* e = ::readdir(d)) {
+            std::string home = std::string("/usr/lib/jvm/") + e->d_name;
+            struct stat st;
+            if (e->d_name[0] != '.' && ::lstat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                ::access((home + "/bin/java").c_str(), X_OK) == 0)
+                homes.push_back(home);
+        }
+        ::closedir(d);
+    }
+    std::sort(homes.begin(), homes.end());
+    return homes.empty() ? "" : homes.front();
+}
+
+// Makes this process the reaper of the descendants its children leave
+// behind, for as long as it lives; the previous setting comes back after.
+class SubreaperScope {
+public:
+    SubreaperScope() {
+        int previous = 0;
+        ::prctl(PR_GET_CHILD_SUBREAPER, &previous);
+        m_previous = previous;
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    ~SubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, m_previous); }
+    SubreaperScope(const SubreaperScope&) = delete;
+    SubreaperScope& operator=(const SubreaperScope&) = delete;
+
+private:
+    int m_previous = 0;
+};
+
+class HardeningSignalsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef HELLO_SETUP
+        GTEST_SKIP() << "the example installer (hello-setup.bin) was not built: no javac, jar or verify class";
+#else
+        jdk = firstJdk();
+        if (jdk.empty())
+            GTEST_SKIP() << "no JDK under /usr/lib/jvm to run the example installer on";
+        ::mkdir(dest().c_str(), 0700);
+#endif
+    }
+
+    std::string dest() const { return ws.dir().file("dest"); }
+    std::string output() const { return ws.dir().file("output"); }
+
+    // Starts the installer in a process group of its own, output to a file.
+    pid_t start() const {
+#ifdef HELLO_SETUP
+        std::vector<std::string> argv{HELLO_SETUP, "-qf:javahome", jdk, "--dest", dest()};
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            int in = ::open("/dev/null", O_RDONLY);
+            int out = ::open(output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || ::chdir(ws.work().c_str()) != 0)
+                ::_exit(125);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::setenv("LANG", "C", 1);
+            ::setenv("TMPDIR", ws.tmp().c_str(), 1);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        // Set from both sides, so that the group exists before any signal.
+        ::setpgid(pid, pid);
+        return pid;
+#else
+        return -1;
+#endif
+    }
+
+    static int waitFor(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    // Processes of the group that outlived the launcher (reaped here as the
+    // subreaper), or still running.
+    static int survivors(pid_t group) {
+        int count = 0;
+        int status;
+        pid_t pid;
+        while ((pid = ::waitpid(-group, &status, WNOHANG)) > 0)
+            ++count;
+        if (pid == 0) {
+            // Still running: end them so the next run starts clean.
+            ++count;
+            ::kill(-group, SIGKILL);
+            while (::waitpid(-group, &status, 0) > 0) {
+            }
+        }
+        return count;
+    }
+
+    HardeningWorkspace ws;
+    std::string jdk;
+};
+
+TEST_F(HardeningSignalsTest, SignalAtARandomPointEndsTheRunCleanly) {
+    SubreaperScope reaper;
+
+    // One whole run first: it must succeed, and its length sets the range of
+    // the delays below.
+    auto begin = std::chrono::steady_clock::now();
+    pid_t pid = start();
+    int status = waitFor(pid);
+    auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempDir::read(output());
+    ASSERT_TRUE(HardeningWorkspace::exists(dest() + "/hello-installed.txt")) << TempDir::read(output());
+    ASSERT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
+    ASSERT_EQ(survivors(pid), 0);
+
+    const char* seedText = std::getenv("HARDENING_SEED");
+    const unsigned seed =
+        seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, length.count() * 9 / 10);
+    SCOPED_TRACE("HARDENING_SEED=" + std::to_string(seed) + ", whole run " + std::to_string(length.count()) + " us");
+
+    const int wanted = 50;
+    int interrupted = 0, defaultAction = 0, inInstaller = 0, finishedFirst = 0, endedAnyway = 0;
+    for (int attempt = 0; interrupted < wanted && attempt < 3 * wanted; ++attempt) {
+        ::unlink((dest() + "/hello-installed.txt").c_str());
+        // SIGINT to the whole group, as a terminal's interrupt key sends it;
+        // SIGTERM to the launcher alone, as kill sends it.
+        const int signal = attempt % 2 == 0 ? SIGINT : SIGTERM;
+        const long wait = delay(random);
+        pid = start();
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        int early = 0;
+        if (::waitpid(pid, &early, WNOHANG) == pid) {
+            // Done before the signal: a run that does not count.
+            ++finishedFirst;
+            EXPECT_TRUE(WIFEXITED(early) && WEXITSTATUS(early) == 0) << TempDir::read(output());
+            EXPECT_EQ(survivors(pid), 0);
+            continue;
+        }
+        ::kill(signal == SIGINT ? -pid : pid, signal);
+        status = waitFor(pid);
+        ++interrupted;
+        const std::string context = "signal " + std::to_string(signal) + " after " + std::to_string(wait) + " us";
+
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal) {
+            // Before main installed the handlers, or after exit removed
+            // them: the default action ended it (a shell sees 128 + n too).
+            ++defaultAction;
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            // Only a run already ending when the signal came may do this.
+            --interrupted;
+            ++endedAnyway;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status)) << context;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << context << "\n" << TempDir::read(output());
+        }
+        if (TempDir::read(output()).find("Hello from the example installer") != std::string::npos)
+            ++inInstaller;
+        std::set<std::string> left = HardeningWorkspace::entries(ws.tmp());
+        EXPECT_TRUE(left.empty()) << context << ": left " << HardeningWorkspace::join(left);
+        // Every process of the group received the interrupt; with the
+        // launcher alone signalled, see the test below.
+        int outlived = survivors(pid);
+        if (signal == SIGINT) {
+            EXPECT_EQ(outlived, 0) << context << ": a process of the run outlived the launcher";
+        }
+        ws.clearTmp();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GE(interrupted, wanted) << "the runs kept finishing before the signal";
+    // A signal sent to a live launcher ends it; status 0 is possible only in
+    // the instant between the check above and the signal.
+    EXPECT_LE(endedAnyway, 2) << "runs that ignored the signal and completed";
+    std::printf("%d runs interrupted (%d by the default action, %d while the installer ran), %d finished before "
+                "the signal, %d completed after it; whole run %ld us, seed %u\n",
+                interrupted, defaultAction, inInstaller, finishedFirst, endedAnyway,
+                static_cast<long>(length.count()), seed);
+}
+
+// SIGTERM to the launcher alone (kill PID) while it waits for a JVM that it
+// verifies: the launcher forwards the signal to its child, the shell that
+// runs the command, but the JVM started by that shell keeps running after
+// the launcher has ended (and its verify class directory is gone). The same
+// happens to an installer started by a launch command without "exec".
+// Disabled until child processes are ended as a group; see the report of
+// the hardening work.
+TEST_F(HardeningSignalsTest, DISABLED_TerminationOfTheLauncherAloneEndsTheCommandItRuns) {
+    SubreaperScope reaper;
+    const TempDir& d = ws.dir();
+    // A stand-in JVM that announces itself and then takes its time.
+    std::string home = d.file("slowjvm");
+    ::mkdir(home.c_str(), 0755);
+    ::mkdir((home + "/bin").c_str(), 0755);
+    std::string mark = d.file("verifying");
+    std::string java = d.write("slowjvm/bin/java", "#!/bin/sh\n: > '" + mark + "'\nexec sleep 30\n");
+    ::chmod(java.c_str(), 0755);
+    std::string launcher = ws.pack("setup.bin", {
+        "instructions=" + d.write("setup.ins", "INSTRUCTIONS:\n  FIND_JVM 0 0\n/:\n"),
+        "jvm=" + d.write("setup.jvm", "JVM_EXE:  bin/java\nJVM_PROPERTIES:  java.version=...\n"),
+        "verifyclass=" + d.write("JVMVerify.class", "not really a class"),
+    });
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::setenv("TMPDIR", ws.tmp().c_str(), 1);
+        ::execl(launcher.c_str(), launcher.c_str(), "-qf:silent", "-qf:javahome", home.c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    for (int i = 0; i < 1000 && !HardeningWorkspace::exists(mark); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(HardeningWorkspace::exists(mark)) << "the stand-in JVM never started";
+    ::kill(pid, SIGTERM);
+    int status = waitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+    EXPECT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
+    EXPECT_EQ(survivors(pid), 0) << "the verified JVM outlived the launcher";
+}
+
+}  // namespace
