@@ -2,6 +2,7 @@
 // links with the "qfj" prefix of its own names (to a file, to a directory, to
 // nowhere), plain files and a directory with that prefix. A whole run must
 // write through none of them, remove none of them, and leave nothing else.
+// And a temporary directory whose path has blanks in it.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +158,28 @@ TEST_F(HardeningTempDirTest, SearchAndLaunchAmongPlantedEntriesWriteThroughNone)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("launched " + ws.tmp() + "/qfj"), std::string::npos) << r.out;
     expectUntouched();
+}
+
+TEST_F(HardeningTempDirTest, TemporaryDirectoryWithBlanksServesAWholeRun) {
+    // The temporary directory's path reaches the command lines of the
+    // verification and of the installer (its class path archive).
+#ifndef HELLO_SETUP
+    GTEST_SKIP() << "the example installer (hello-setup.bin) was not built: no javac, jar or verify class";
+#else
+    std::string jdk = firstJdk();
+    if (jdk.empty())
+        GTEST_SKIP() << "no JDK under /usr/lib/jvm to run the example installer on";
+    std::string spaced = ws.dir().file("my temp  dir");
+    ::mkdir(spaced.c_str(), 0700);
+    std::string dest = ws.dir().file("dest");
+    ::mkdir(dest.c_str(), 0700);
+    ProcessOptions options;
+    options.setEnv["TMPDIR"] = spaced;
+    ProcessResult r = ws.run(HELLO_SETUP, {"-qf:javahome", jdk, "--dest", dest}, options);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(HardeningWorkspace::exists(dest + "/hello-installed.txt")) << r.out;
+    EXPECT_TRUE(HardeningWorkspace::entries(spaced).empty());
+#endif
 }
 
 // The launcher's own temporary directories are new and private; a link that
