@@ -1,5 +1,7 @@
 #include "jvm/jvm_match.h"
 
+#include "launcher_exception.h"
+#include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 
@@ -8,6 +10,8 @@ SString JVMMatch::writeNewJVMFile() {
     // Several matches share one descriptor, and every verification rewrites its
     // JVM_HOME: set all three tags from this match right before writing.
     m_descriptor->setDynamicJVMTags(m_home, path, false);
-    m_descriptor->write(path);
+    // A descriptor cut short by a full disk would launch a JVM at "/": fail instead.
+    if (int error = m_descriptor->write(path))
+        throw LauncherException(FileIndexEntry::writeErrorMessage(error));
     return path;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include "jvm/jvm_test_support.h"
 #include "launcher.h"
 #include "launcher_exception.h"
+#include "platform/forked_child.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
@@ -149,6 +153,27 @@ TEST_F(JVMMatchTest, NoTemporaryFileMeansAnErrorAndNothingWritten) {
     }
     EXPECT_EQ(tags->getTagValueCount("JVM_FILE"), 0u);
     EXPECT_EQ(tags->getTagValueCount("JVM_HOME"), 0u);
+}
+
+TEST_F(JVMMatchTest, ADescriptorThatCannotBeWrittenInFullIsAnError) {
+    auto tags = jvmtest::loadDescriptor(dir.file("fake.jvm"), descriptorText);
+    JVMMatch match("/opt/a", *tags);
+    // A file size limit fails the write as a full disk would (EFBIG); it is set
+    // in a child so that the test process keeps its own limits.
+    ForkedResult r = runInForkedChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            match.writeNewJVMFile();
+        } catch (const LauncherException& e) {
+            return e.m_message.str();
+        }
+        return std::string("no error");
+    });
+    EXPECT_EQ(r.text, "Error writing file = " + std::to_string(EFBIG) +
+                          " There may not be enough temporary disk space. Try using -qf:tempdir to use a temporary "
+                          "directory on a partition with more disk space.");
 }
 
 } // namespace
