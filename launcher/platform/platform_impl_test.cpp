@@ -1,6 +1,7 @@
 // The console user interface of PlatformImpl.
 
 #include "platform/platform_impl.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,6 @@
 #include "platform/stdout_capture.h"
 
 namespace {
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 std::string dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
 } // namespace
