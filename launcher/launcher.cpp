@@ -7,6 +7,7 @@
 #include "instructions/instructions_exception.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
+#include "tagfile/file_ptr.h"
 #include "tagfile/tag_file.h"
 #include "tagfile/text_helpers.h"
 
@@ -26,10 +27,6 @@ bool Launcher::m_errorShown = false;
 namespace {
 const char kVersion[] = "1.51";
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 } // namespace
 
 Launcher::~Launcher() { PlatformImpl::cleanup(); }

@@ -10,15 +10,11 @@
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
+#include "tagfile/file_ptr.h"
 #include "tagfile/tag_file.h"
 #include "tagfile/text_helpers.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // The trimmed lines of a companion file; none when it cannot be opened.
 std::vector<SString> readCompanionLines(const char* suffix) {

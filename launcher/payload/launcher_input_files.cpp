@@ -16,18 +16,10 @@
 #include "payload/launcher_layout.h"
 #include "platform/unique_fd.h"
 #include "platform/platform_impl.h"
+#include "tagfile/file_ptr.h"
 #include "tagfile/text_helpers.h"
 
 namespace {
-
-// Closes a C stream when it goes out of scope.
-struct StreamCloser {
-    FILE* file;
-    ~StreamCloser() {
-        if (file != nullptr)
-            std::fclose(file);
-    }
-};
 
 const char* const inputTagName = "input.tag";
 
@@ -47,10 +39,10 @@ LauncherInputFiles::~LauncherInputFiles() {
 void LauncherInputFiles::load(bool loadTags) {
     if (m_loaded)
         return;
-    FILE* file = std::fopen(Launcher::getLauncherFileName().c_str(), "rb");
-    if (file == nullptr)
+    FilePtr stream(std::fopen(Launcher::getLauncherFileName().c_str(), "rb"));
+    if (!stream)
         throw LauncherException("Cannot open launcher file.");
-    StreamCloser closer{file};
+    FILE* file = stream.get();
 
     long indexOffset = LauncherLayout::locatePayload(file);
     if (indexOffset >= 0)

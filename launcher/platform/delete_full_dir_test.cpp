@@ -34,21 +34,6 @@ void makeTree(const std::string& root, const std::vector<std::string>& dirs, con
     }
 }
 
-std::vector<std::string> logLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::string text = TempDir::read(path);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (line != "------------------")
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Makes a file immutable (even root cannot remove it) for the life of the object.
 class ImmutableFile {
@@ -105,7 +90,7 @@ TEST_F(DeleteFullDirTest, RemovesAWholeTreeWithoutWarnings) {
 
     EXPECT_FALSE(exists(m_root));
     EXPECT_TRUE(deleter.failedDirectories().empty());
-    EXPECT_TRUE(logLines(m_log).empty());
+    EXPECT_TRUE(TempDir::logLines(m_log).empty());
 }
 
 TEST_F(DeleteFullDirTest, LinksAreRemovedButNeverFollowed) {
@@ -138,7 +123,7 @@ TEST_F(DeleteFullDirTest, AnImmutableFileKeepsItsDirectoriesAndTheRestIsRemoved)
         EXPECT_FALSE(exists(m_root + gone)) << gone;
     // One warning for the file and one for its innermost directory; the
     // directories around it stay without a word.
-    EXPECT_EQ(logLines(m_log), (std::vector<std::string>{
+    EXPECT_EQ(TempDir::logLines(m_log), (std::vector<std::string>{
                                    "WARNING: Could not delete " + m_root + "/a/b/keep :  Operation not permitted",
                                    "WARNING: Could not delete " + m_root + "/a/b :  Directory not empty",
                                }));
@@ -156,7 +141,7 @@ TEST_F(DeleteFullDirTest, ASiblingWhoseNameExtendsAFailedOneIsStillRemoved) {
 
     EXPECT_FALSE(exists(m_root + "/a/b"));
     EXPECT_TRUE(exists(m_root + "/a/bc/keep"));
-    EXPECT_EQ(logLines(m_log), (std::vector<std::string>{
+    EXPECT_EQ(TempDir::logLines(m_log), (std::vector<std::string>{
                                    "WARNING: Could not delete " + m_root + "/a/bc/keep :  Operation not permitted",
                                    "WARNING: Could not delete " + m_root + "/a/bc :  Directory not empty",
                                }));
@@ -189,7 +174,7 @@ TEST_F(DeleteFullDirTest, AsAnUnprivilegedUserAProtectedFileIsReportedAndTheRest
     EXPECT_TRUE(exists(m_root + "/a/b/keep"));
     EXPECT_FALSE(exists(m_root + "/top"));
     EXPECT_FALSE(exists(m_root + "/a/c"));
-    EXPECT_EQ(logLines(m_log), (std::vector<std::string>{
+    EXPECT_EQ(TempDir::logLines(m_log), (std::vector<std::string>{
                                    "WARNING: Could not delete " + m_root + "/a/b/keep :  Permission denied",
                                    "WARNING: Could not delete " + m_root + "/a/b :  Directory not empty",
                                }));
@@ -199,6 +184,6 @@ TEST_F(DeleteFullDirTest, AMissingRootIsRecordedAndReportedOnce) {
     std::string missing = m_dir.file("missing");
     DeleteFullDir deleter;
     EXPECT_FALSE(deleter.process(SString(missing)));
-    EXPECT_EQ(logLines(m_log),
+    EXPECT_EQ(TempDir::logLines(m_log),
               std::vector<std::string>{"WARNING: Could not delete " + missing + " :  No such file or directory"});
 }

@@ -37,22 +37,6 @@ std::string directoryOf(const SString& path) {
     return p.substr(0, p.rfind('/'));
 }
 
-// The log's lines without the run separator.
-std::vector<std::string> logLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::string text = TempDir::read(path);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (line != "------------------")
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -151,7 +135,7 @@ TEST_F(PlatformImplFilesTest, TempSubDirectoryIsNewPrivateAndRemovedWithItsConte
 
     PlatformImpl::cleanup();
     EXPECT_FALSE(exists(dir.str()));
-    EXPECT_TRUE(logLines(m_log).empty());
+    EXPECT_TRUE(TempDir::logLines(m_log).empty());
 }
 
 TEST_F(PlatformImplFilesTest, TempFileInAVanishedDirectoryFails) {
@@ -180,7 +164,7 @@ TEST_F(PlatformImplFilesTest, TempSubDirectoryInAVanishedDirectoryFailsWithTheSy
     }
     // Nothing was registered: the cleanup has nothing to complain about.
     PlatformImpl::cleanup();
-    EXPECT_TRUE(logLines(m_log).empty());
+    EXPECT_TRUE(TempDir::logLines(m_log).empty());
 }
 
 TEST_F(PlatformImplFilesTest, RemovingOneOfTwoRegistrationsStillDeletesTheFile) {
@@ -226,7 +210,7 @@ TEST_F(PlatformImplFilesTest, CleanupLogsWhatItCannotDeleteAndGoesOn) {
 
     EXPECT_FALSE(exists(present));
     EXPECT_FALSE(exists(dir));
-    EXPECT_EQ(logLines(m_log),
+    EXPECT_EQ(TempDir::logLines(m_log),
               std::vector<std::string>{"WARNING: Could not delete " + missing + " :  No such file or directory"});
 }
 
@@ -362,7 +346,7 @@ TEST_F(PlatformImplFilesTest, DeleteOneFileLogsTheExactWarning) {
     EXPECT_FALSE(deleteOneFile(SString(dir)));
     EXPECT_FALSE(deleteOneFile(SString(m_dir.file("missing"))));
     EXPECT_FALSE(exists(file));
-    EXPECT_EQ(logLines(m_log), (std::vector<std::string>{
+    EXPECT_EQ(TempDir::logLines(m_log), (std::vector<std::string>{
                                    "WARNING: Could not delete " + dir + " :  Directory not empty",
                                    "WARNING: Could not delete " + m_dir.file("missing") + " :  No such file or directory",
                                }));
@@ -370,5 +354,5 @@ TEST_F(PlatformImplFilesTest, DeleteOneFileLogsTheExactWarning) {
 
 TEST_F(PlatformImplFilesTest, LogDeleteFileFailureWritesTheSystemText) {
     logDeleteFileFailure("/x/y", EACCES);
-    EXPECT_EQ(logLines(m_log), std::vector<std::string>{"WARNING: Could not delete /x/y :  Permission denied"});
+    EXPECT_EQ(TempDir::logLines(m_log), std::vector<std::string>{"WARNING: Could not delete /x/y :  Permission denied"});
 }

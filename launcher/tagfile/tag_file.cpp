@@ -8,15 +8,11 @@
 
 #include "launcher.h"
 #include "launcher_exception.h"
+#include "tagfile/file_ptr.h"
 #include "tagfile/text_helpers.h"
 
 namespace {
 const char kCompleter[] = "/:";
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 bool needsQuotes(const SString& value) {
     if (value.empty())

@@ -38,3 +38,19 @@ std::string TempDir::read(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+std::vector<std::string> TempDir::logLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::string text = read(path);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line != "------------------")
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}

@@ -2,6 +2,7 @@
 // Test support: a private temporary directory removed with everything in it.
 
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -17,6 +18,8 @@ public:
     std::string write(const std::string& name, const std::string& content) const;
     // The whole content of a file, or "" when it cannot be read.
     static std::string read(const std::string& path);
+    // The lines of a launcher log, without the run separator lines.
+    static std::vector<std::string> logLines(const std::string& path);
 
 private:
     std::string m_path;
