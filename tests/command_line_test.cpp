@@ -102,3 +102,13 @@ TEST_F(CommandLineTest, TempdirAsLastArgumentIsDroppedSilently) {
     EXPECT_EQ(r.out, "1.51\n");
     EXPECT_EQ(r.status, 0);
 }
+
+TEST_F(CommandLineTest, TitleEscapesAreWrittenInTheUsersEncoding) {
+    std::string input = dir.write("in.tag", "ACTION: RUN_INSTRUCTIONS\nSHOW_PROGRESS: 1\nUI_TITLE: Caf\\u00e9 Setup\n");
+    ProcessOptions options;
+    options.setEnv.emplace("LC_ALL", "C.UTF-8");
+    ProcessResult r = run({"-qf:in", input}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The title, then the line that ends the progress row when the run completes.
+    EXPECT_EQ(r.out, "Caf\xc3\xa9 Setup\n\n");
+}
