@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 35;
+constexpr int message_count = 36;
 
 struct Language {
     std::string code;

@@ -160,9 +160,10 @@ const char* const english[msg_last_index + 1] = {
     "Unable to open input file specified on the command line after the -in option.",
     "Choose the JVM Destination Directory",
     "Quillfen? is preparing the Quillfen Wizard, which\\nwill guide you through the rest of the setup process.\\nPlease wait...",
+    "The log file %s is not used: it is a symbolic link, not a regular file, or belongs to another user.",
 };
 
-const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14};
+const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36};
 const std::set<int> prefix_entries = {24, 26, 27};
 
 // The printf directives of a text, in order.
@@ -192,7 +193,7 @@ bool has_non_ascii(const std::string& text) {
 }
 
 // The UTF-8 source texts of a language, read straight from catalog/lang
-// (index 1 ... 35; index 0 stays empty). Empty when the file is unreadable.
+// (index 1 ... msg_last_index; index 0 stays empty). Empty when the file is unreadable.
 std::vector<std::string> read_language_file(const std::string& code) {
     const std::string here = __FILE__;
     std::ifstream file(here.substr(0, here.rfind('/')) + "/lang/" + code + ".txt", std::ios::binary);
@@ -492,10 +493,10 @@ TEST(MsgCatalogTest, LangChangeTakesEffectAtTheNextFetch) {
 TEST(MsgCatalogTest, IndexOutsideTheCatalogGivesTheErrorText) {
     struct Row {
         int index;
-        const char* text;
+        std::string text;
     };
     const Row rows[] = {
-        {36, "Error displaying message: id(36)"},                    // first index past the table
+        {msg_last_index + 1, "Error displaying message: id(" + std::to_string(msg_last_index + 1) + ")"},  // first index past the table
         {1000, "Error displaying message: id(1000)"},                // far past it
         {-1, "Error displaying message: id(-1)"},                    // negative: no table lookup
         {INT_MIN, "Error displaying message: id(-2147483648)"},      // most negative
