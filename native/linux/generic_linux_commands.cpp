@@ -1,5 +1,6 @@
 #include "generic_linux_commands.h"
 
+#include "file_times.h"
 #include "password_file_lock.h"
 #include "user_database.h"
 #include "utf_chars.h"
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace {
 
@@ -121,11 +121,8 @@ JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxComma
     JNIEnv* env, jobject, jstring jpath, jlong time)
 {
     UtfChars path(env, jpath);
-    const time_t seconds = static_cast<time_t>(static_cast<long long>(time) / 1000);
-    struct utimbuf times;
-    times.actime = seconds;
-    times.modtime = seconds;
-    (void)::utime(path.c_str(), &times);
+    const struct timespec seconds = wholeSecondsOf(time);
+    (void)changeFileTimes(path.c_str(), seconds, seconds);
 }
 
 JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxCommands_sleep(

@@ -227,7 +227,7 @@ struct ModifiedCase {
     time_t seconds;
 };
 
-TEST_F(GenericLinuxCommandsTest, SetFileModifiedSetsBothTimesTruncatedTowardZero)
+TEST_F(GenericLinuxCommandsTest, SetFileModifiedSetsBothTimesToWholeSecondsTruncatedTowardZero)
 {
     const ModifiedCase cases[] = {
         {1999, 1},                      // one second after the epoch
@@ -237,13 +237,16 @@ TEST_F(GenericLinuxCommandsTest, SetFileModifiedSetsBothTimesTruncatedTowardZero
     };
     for (const ModifiedCase& c : cases) {
         SCOPED_TRACE(c.milliseconds);
-        const struct timespec times[2] = {{86400, 0}, {172800, 0}};
+        // Old times with a fraction: none of it may survive in the new ones.
+        const struct timespec times[2] = {{86400, 123456789}, {172800, 987654321}};
         ASSERT_EQ(0, ::utimensat(AT_FDCWD, file_.c_str(), times, 0));
         EXPECT_EQ(line("setFileModified", "ok"),
                   JavaDriver::runClean(kDriver, {"setFileModified", file_, std::to_string(c.milliseconds)}));
         const struct stat status = statOf(file_);
-        EXPECT_EQ(c.seconds, status.st_atime);
-        EXPECT_EQ(c.seconds, status.st_mtime);
+        EXPECT_EQ(c.seconds, status.st_atim.tv_sec);
+        EXPECT_EQ(0, status.st_atim.tv_nsec);
+        EXPECT_EQ(c.seconds, status.st_mtim.tv_sec);
+        EXPECT_EQ(0, status.st_mtim.tv_nsec);
     }
 }
 

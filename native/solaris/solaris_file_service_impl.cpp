@@ -1,5 +1,6 @@
 #include "solaris_file_service_impl.h"
 
+#include "file_times.h"
 #include "j_string.h"
 #include "service_exception.h"
 
@@ -11,7 +12,6 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace {
 
@@ -19,12 +19,6 @@ namespace {
 void throwSystemError(JNIEnv* env)
 {
     throwSystemErrorText(env, errno);
-}
-
-// Milliseconds after the epoch to whole seconds, truncating toward zero.
-time_t toSeconds(jlong milliseconds)
-{
-    return static_cast<time_t>(static_cast<long long>(milliseconds) / 1000);
 }
 
 } // namespace
@@ -161,16 +155,15 @@ JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_SolarisFileServ
     if (path.failed()) {
         return;
     }
+    // Examined only so that a path that is not there is reported; the
+    // access time itself stays with the file.
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) {
         throwSystemError(env);
         return;
     }
-    struct utimbuf times;
-    times.actime = status.st_atime;
-    times.modtime = toSeconds(time);
     // The caller treats the new time as a hint: a refused update is not reported.
-    (void)::utime(path.c_str(), &times);
+    (void)changeFileTimes(path.c_str(), unchangedTime(), wholeSecondsOf(time));
 }
 
 JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_SolarisFileServiceImpl_setFileTimes(
@@ -180,10 +173,7 @@ JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_SolarisFileServ
     if (path.failed()) {
         return;
     }
-    struct utimbuf times;
-    times.actime = toSeconds(t2);
-    times.modtime = toSeconds(t3);
-    (void)::utime(path.c_str(), &times);
+    (void)changeFileTimes(path.c_str(), wholeSecondsOf(t2), wholeSecondsOf(t3));
 }
 
 } // extern "C"

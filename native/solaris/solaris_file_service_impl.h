@@ -39,8 +39,9 @@ JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_SolarisFileServ
     JNIEnv* env, jobject receiver, jstring path, jint mode);
 
 // Sets the modification time of path to time milliseconds after the epoch,
-// truncated toward zero to whole seconds; the access time is kept (whole
-// seconds). Fails only when path cannot be examined; a failing update is silent.
+// truncated toward zero to whole seconds; the access time stays exactly as it
+// was, to the nanosecond. Fails only when path cannot be examined; a failing
+// update is silent.
 JNIEXPORT void JNICALL Java_com_quillfen_wizard_platform_solaris_SolarisFileServiceImpl_setFileModified(
     JNIEnv* env, jobject receiver, jstring path, jlong time);
 

@@ -44,10 +44,16 @@ struct stat statOf(const std::string& path)
     return status;
 }
 
-void setTimes(const std::string& path, time_t access, time_t modification)
+void setTimes(const std::string& path, const struct timespec& access, const struct timespec& modification)
 {
-    const struct timespec times[2] = {{access, 0}, {modification, 0}};
+    const struct timespec times[2] = {access, modification};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0)) << std::strerror(errno);
+}
+
+// A file time as "seconds.nanoseconds", so that a mismatch shows both.
+std::string timeText(const struct timespec& time)
+{
+    return std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);
 }
 
 bool isSystemErrorText(const std::string& text)
@@ -322,7 +328,7 @@ struct ModifiedCase {
     time_t seconds;
 };
 
-TEST_F(SolarisFileServiceImplTest, SetFileModifiedTruncatesTowardZeroAndKeepsAccessTime)
+TEST_F(SolarisFileServiceImplTest, SetFileModifiedTruncatesTowardZeroAndKeepsAccessTimeToTheNanosecond)
 {
     const ModifiedCase cases[] = {
         {1999, 1},                   // rounds down
@@ -330,15 +336,17 @@ TEST_F(SolarisFileServiceImplTest, SetFileModifiedTruncatesTowardZeroAndKeepsAcc
         {0, 0},                      // the epoch
         {1234567890123LL, 1234567890}, // a 64-bit millisecond count
     };
-    const time_t access = 86400 * 3;
+    // Both old times carry a fraction: the access time must keep it, the new
+    // modification time must not inherit it.
+    const struct timespec access = {86400 * 3, 123456789};
     for (const ModifiedCase& c : cases) {
         SCOPED_TRACE(c.milliseconds);
-        setTimes(file_, access, 777);
+        setTimes(file_, access, {777, 555555555});
         EXPECT_EQ(line("setFileModified", "ok"),
                   JavaDriver::runClean(kDriver, {"setFileModified", file_, std::to_string(c.milliseconds)}));
         const struct stat status = statOf(file_);
-        EXPECT_EQ(c.seconds, status.st_mtime);
-        EXPECT_EQ(access, status.st_atime);
+        EXPECT_EQ(std::to_string(c.seconds) + ".0", timeText(status.st_mtim));
+        EXPECT_EQ(timeText(access), timeText(status.st_atim));
     }
 }
 
@@ -350,7 +358,7 @@ struct TimesCase {
     time_t modification;
 };
 
-TEST_F(SolarisFileServiceImplTest, SetFileTimesUsesT2AndT3AndIgnoresT1)
+TEST_F(SolarisFileServiceImplTest, SetFileTimesUsesT2AndT3InWholeSecondsAndIgnoresT1)
 {
     const TimesCase cases[] = {
         {999999999000LL, 5000, 7999, 5, 7},   // t1 far from the others leaves no trace
@@ -359,13 +367,13 @@ TEST_F(SolarisFileServiceImplTest, SetFileTimesUsesT2AndT3AndIgnoresT1)
     };
     for (const TimesCase& c : cases) {
         SCOPED_TRACE(c.t2);
-        setTimes(file_, 100, 200);
+        setTimes(file_, {100, 111111111}, {200, 222222222});
         EXPECT_EQ(line("setFileTimes", "ok"),
                   JavaDriver::runClean(kDriver, {"setFileTimes", file_, std::to_string(c.t1),
                                                  std::to_string(c.t2), std::to_string(c.t3)}));
         const struct stat status = statOf(file_);
-        EXPECT_EQ(c.access, status.st_atime);
-        EXPECT_EQ(c.modification, status.st_mtime);
+        EXPECT_EQ(std::to_string(c.access) + ".0", timeText(status.st_atim));
+        EXPECT_EQ(std::to_string(c.modification) + ".0", timeText(status.st_mtim));
     }
 }
 
