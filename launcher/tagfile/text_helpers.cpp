@@ -168,3 +168,36 @@ std::unique_ptr<wchar_t[]> convertToUnicode(const SString& text) {
     }
     return wide;
 }
+
+namespace {
+bool isControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+} // namespace
+
+SString escapeControlChars(const SString& text) {
+    static const char hexDigits[] = "0123456789ABCDEF";
+    const unsigned len = text.length();
+    SString out;
+    for (unsigned i = 0; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            // Left single, a backslash before these would read back as an escape.
+            const bool last = i + 1 == len;
+            const unsigned char next = last ? 0 : static_cast<unsigned char>(text[i + 1]);
+            const bool ambiguous = !last && (isControlByte(next) || std::strchr("nrtx\\", next) != nullptr);
+            out += ambiguous ? "\\\\" : "\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (isControlByte(c)) {
+            out += "\\x";
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}

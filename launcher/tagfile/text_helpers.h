@@ -39,3 +39,14 @@ bool convertToLong(const SString& text, long& result);
 bool convertToShort(const SString& text, short& result);
 // Bytes to wide characters, decoding \uXXXX escapes; always NUL-terminated.
 std::unique_ptr<wchar_t[]> convertToUnicode(const SString& text);
+// `text` made safe for one log line, so that a name from the file system or
+// the environment can neither end the line nor start one of its own. Line
+// feed, carriage return and tab become "\n", "\r" and "\t"; every other
+// byte below 0x20 and DEL become "\x" and two upper-case hex digits (escape
+// is "\x1B"). A backslash is doubled only where it would otherwise read as
+// the start of one of these forms: before "n", "r", "t", "x", another
+// backslash or an escaped byte (a backslash followed by "n" is logged as
+// \\n). Anywhere else it stands as it is, so a shell command's \" or \$
+// reads unchanged.
+// All other bytes, UTF-8 sequences included, are kept.
+SString escapeControlChars(const SString& text);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "launcher_exception.h"
 
@@ -198,4 +200,69 @@ TEST(TextHelpers, IsWhitespaceKnowsOnlyFourCharacters) {
     EXPECT_TRUE(isWhitespace('\r'));
     EXPECT_FALSE(isWhitespace('\v'));
     EXPECT_FALSE(isWhitespace('\f'));
+}
+
+TEST(TextHelpers, EscapeControlCharsKeepsEveryNameOnItsLogLine) {
+    struct Row {
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {"/opt/jdk-17/bin/java", "/opt/jdk-17/bin/java"},                       // plain path: unchanged
+        {"", ""},                                                               // empty stays empty
+        {"a\nevil::0:0::/root:/bin/sh", "a\\nevil::0:0::/root:/bin/sh"},        // a forged line stays on this one
+        {"x\r\ty", "x\\r\\ty"},                                                 // the other two short forms
+        {"\x1b[2J", "\\x1B[2J"},                                                // escape, as hex
+        {"a\x7f" "b", "a\\x7Fb"},                                               // DEL
+        {std::string("a\0b", 3), "a\\x00b"},                                    // an embedded NUL byte
+        {"\x01\x1f", "\\x01\\x1F"},                                             // both ends of the C0 range
+        {"\x20~", " ~"},                                                        // blank and tilde are printable
+        {"d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},                           // UTF-8 bytes kept
+        {"\x85\x9b", "\x85\x9b"},                                               // bytes above 127 kept
+        {"c:\\dir", "c:\\dir"},                                                 // a backslash before "d" stands alone
+        {"sh -c \"a\\\"b\\$c\"", "sh -c \"a\\\"b\\$c\""},                         // a shell command's escapes read unchanged
+        {"a\\nb", "a\\\\nb"},                                                   // backslash + "n" is not a line feed
+        {"\\r\\t\\x41", "\\\\r\\\\t\\\\x41"},                                   // the same for "r", "t" and "x"
+        {"a\\\\b", "a\\\\\\b"},                                                 // two backslashes: the first one doubled
+        {"a\\\n", "a\\\\\\n"},                                                  // backslash before an escaped byte
+        {"end\\", "end\\"},                                                     // a trailing backslash stands alone
+    };
+    for (const Row& row : rows) {
+        SString in(row.in.data(), static_cast<unsigned>(row.in.size()));
+        EXPECT_EQ(escapeControlChars(in).str(), row.out) << "input [" << row.in << "]";
+    }
+}
+
+namespace {
+// Reads an escaped text back the way its header describes it.
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '\\' || std::strchr("nrtx\\", next) == nullptr || next == '\0') {
+            out += text[i];
+        } else if (next == 'x' && i + 3 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+            i += 1;
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(TextHelpers, EscapedTextHasNoControlBytesAndReadsBackExactly) {
+    // Every pair of bytes after a backslash, and every pair on its own: the
+    // escaped form is printable and names exactly one original.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            for (const std::string& original : {std::string{'\\', char(a), char(b)}, std::string{char(a), char(b)}}) {
+                std::string escaped = escapeControlChars(SString(original.data(), static_cast<unsigned>(original.size()))).str();
+                for (char c : escaped)
+                    ASSERT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << a << " " << b;
+                ASSERT_EQ(unescape(escaped), original) << a << " " << b << " [" << escaped << "]";
+            }
+        }
+    }
 }
