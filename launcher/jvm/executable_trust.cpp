@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "tagfile/text_helpers.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool writableByOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 } // namespace
 
-bool isTrustedExecutable(const SString& path, uid_t owner, SString& reason) {
+bool resolveTrustedExecutable(const SString& path, uid_t owner, SString& resolved, SString& reason) {
     const std::string& full = path.str();
     if (full.empty() || full[0] != '/')
         return fail(reason, full + " is not an absolute path");
@@ -111,6 +112,26 @@ bool isTrustedExecutable(const SString& path, uid_t owner, SString& reason) {
     }
     if (!atFile)
         return fail(reason, full + " is not a regular file");
+    resolved = SString(entry);
+    return true;
+}
+
+bool resolveTrustedHome(const SString& home, const SString& exe, uid_t owner, SString& resolvedHome,
+                        SString& reason) {
+    SString exePath = home;
+    appendPathSeparator(exePath);
+    exePath += exe;
+    SString resolved;
+    if (!resolveTrustedExecutable(exePath, owner, resolved, reason))
+        return false;
+    // The home handed on must lead to this very file through the descriptor's
+    // own executable name, with no link left to take another way.
+    const SString tail = "/" + exe;
+    if (stringEndsWith(resolved, tail.c_str()) == SString::npos)
+        return fail(reason, exePath.str() + " leads to " + resolved.str() + ", which does not end in " + tail.str());
+    resolvedHome = resolved.substr(0, resolved.length() - tail.length());
+    if (resolvedHome.empty())
+        resolvedHome = "/";
     return true;
 }
 

@@ -24,8 +24,9 @@ protected:
             GTEST_SKIP() << "needs root: the paths checked start at the root-owned \"/\"";
         // The test directory lies below the system's temporary directory, which must itself pass.
         const std::string probe = exe("probe");
+        SString resolved;
         SString why;
-        if (!isTrustedExecutable(SString(probe.c_str()), 0, why))
+        if (!resolveTrustedExecutable(SString(probe.c_str()), 0, resolved, why))
             GTEST_SKIP() << "the temporary directory is not safe for root itself: " << why.c_str();
         unlink(probe.c_str());
     }
@@ -38,12 +39,31 @@ protected:
     }
     // The reason the check gives, or "trusted".
     static std::string check(const std::string& path) {
+        SString resolved;
         SString reason;
-        if (isTrustedExecutable(SString(path.c_str()), 0, reason)) {
+        if (resolveTrustedExecutable(SString(path.c_str()), 0, resolved, reason)) {
             EXPECT_EQ(reason, "");
             return "trusted";
         }
+        EXPECT_EQ(resolved, "");
         return reason.str();
+    }
+    // The physical path the check hands back, or "refused: " and the reason.
+    static std::string resolve(const std::string& path) {
+        SString resolved;
+        SString reason;
+        if (!resolveTrustedExecutable(SString(path.c_str()), 0, resolved, reason))
+            return "refused: " + reason.str();
+        return resolved.str();
+    }
+    // The physical home for `exe` below `home`, or "refused: " and the reason.
+    static std::string home(const std::string& home, const std::string& exe = "bin/java") {
+        SString resolvedHome;
+        SString reason;
+        if (!resolveTrustedHome(SString(home.c_str()), SString(exe.c_str()), 0, resolvedHome, reason))
+            return "refused: " + reason.str();
+        EXPECT_EQ(reason, "");
+        return resolvedHome.str();
     }
 
     TempDir dir;
@@ -138,6 +158,64 @@ TEST_F(ExecutableTrustTest, WhatIsNotAReachableRegularFileIsRefused) {
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0755), 0);
     EXPECT_EQ(check(fifo), fifo + " is not a regular file");
+}
+
+TEST_F(ExecutableTrustTest, TheResolvedPathHasNoLinkOrDotLeft) {
+    const std::string real = exe("real/bin/java");
+    jvmtest::makeDirs(dir.file("links/jdk/bin"));
+    std::filesystem::create_symlink(real, dir.file("links/jdk/bin/java"));
+    std::filesystem::create_symlink("../real", dir.file("links/rel"));
+    std::filesystem::create_symlink(dir.file("links/rel"), dir.file("links/chain"));
+    struct Row {
+        std::string path;
+        std::string resolved;
+    };
+    const std::vector<Row> rows = {
+        {real, real},                                           // already physical
+        {dir.path() + "/real/./bin/../bin//java", real},        // dots and doubled slashes taken out
+        {dir.file("links/jdk/bin/java"), real},                 // an absolute link to the file
+        {dir.file("links/rel/bin/java"), real},                 // a relative link to a directory
+        {dir.file("links/chain/bin/java"), real},               // a link to a link
+        {dir.file("links/rel/../real/bin/java"), real},         // ".." after a link: taken physically
+        {dir.file("links/rel/bin/javax"),                       // a missing file is refused
+         "refused: " + dir.file("real/bin/javax") + ": No such file or directory"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(resolve(row.path), row.resolved) << row.path;
+}
+
+TEST_F(ExecutableTrustTest, TheResolvedHomeLeadsToTheCheckedFileByTheExecutableName) {
+    const std::string real = dir.file("real");
+    exe("real/bin/java");
+    exe("real/bin/javabin");
+    exe("real/jre/bin/java");
+    jvmtest::makeDirs(dir.file("links/jdk/bin"));
+    jvmtest::makeDirs(dir.file("odd/bin"));
+    std::filesystem::create_symlink(real + "/bin/java", dir.file("links/jdk/bin/java"));
+    std::filesystem::create_symlink("../real", dir.file("links/rel"));
+    std::filesystem::create_symlink(real + "/bin/javabin", dir.file("odd/bin/java"));
+    std::filesystem::create_symlink("jre/bin", dir.file("real/lib"));
+    struct Row {
+        std::string home;
+        std::string exe;
+        std::string resolved;
+    };
+    const std::vector<Row> rows = {
+        {real, "bin/java", real},                                // a physical home stays as it is
+        {real + "/", "bin/java", real},                          // a trailing "/" is dropped
+        {dir.file("links/rel"), "bin/java", real},               // a linked home: the home it leads to
+        {dir.file("links/jdk"), "bin/java", real},               // a linked executable: its own home
+        {real + "/jre", "bin/java", real + "/jre"},              // a nested home is a home of its own
+        {real + "/bin", "java", real + "/bin"},                  // a one-component executable name
+        {real, "lib/java",                                       // a link inside the name: the name no longer fits
+         "refused: " + real + "/lib/java leads to " + real + "/jre/bin/java, which does not end in /lib/java"},
+        {dir.file("odd"), "bin/java",                            // a link to a file of another name
+         "refused: " + dir.file("odd/bin/java") + " leads to " + real + "/bin/javabin, which does not end in /bin/java"},
+        {dir.file("none"), "bin/java",                           // nothing there: refused, not waited for
+         "refused: " + dir.file("none") + ": No such file or directory"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(home(row.home, row.exe), row.resolved) << row.home << " + " << row.exe;
 }
 
 TEST(ExecutableTrustWordTest, OnlyPlainCharactersPassUnchanged) {

@@ -65,7 +65,7 @@ void JVMFiles::search(JVMMatchPtrDeque& result) {
 
     const SString& userHome = Launcher::userJavaHome();
     if (!userHome.empty()) {
-        Launcher::logMessage("Checking user specified Java home directory => " + userHome, LOG_INFO);
+        Launcher::logMessage("Checking user specified Java home directory => " + escapeControlChars(userHome), LOG_INFO);
         for (long i = 0; i < m_jvmFiles.size() && !m_currentMatch; ++i)
             m_currentMatch.reset(m_jvmFiles.at(i)->verify(userHome, m_verifyClassDir, m_verifyClassName));
     }
@@ -126,10 +126,11 @@ void JVMFiles::exhaustiveSearch(JVMMatchPtrDeque& result) {
         const UnverifiedJVMMatch* candidates = m_unverifiedMatches.at(i);
         const StringDeque& homes = candidates->getJVMHomes();
         for (long j = 0; j < homes.size(); ++j) {
-            JVMMatch* match = verifyFoundHome(candidates->getJVMFile(), homes.at(j));
-            if (match == nullptr)
+            std::unique_ptr<JVMMatch> match(verifyFoundHome(candidates->getJVMFile(), homes.at(j)));
+            // Homes found through links can resolve to one already listed.
+            if (!match || listed(result, *match))
                 continue;
-            result.push_back(match, true);
+            result.push_back(match.release(), true);
             if (m_stopAtFirst)
                 return;
         }
@@ -170,27 +171,38 @@ void JVMFiles::findFiles(const StringDeque& names) { PlatformImpl::findFiles(nam
 
 JVMMatch* JVMFiles::verifyFoundHome(JVMFile& jvmFile, const SString& home) {
     SString exe = jvmFile.getTagValue("JVM_EXE");
+    SString checkedHome = home;
     if (!exe.empty() && !home.empty()) {
         SString reason;
+        // Anybody can leave a file where a scan finds it; as root, run only
+        // what no other user could have put or changed there. The check
+        // resolves the path once and the run takes the path it checked:
+        // every entry on it is root's own and closed to others, so nothing can
+        // be swapped in between. A candidate missing at the check is refused
+        // too: it could be renamed into place right after.
+        if (geteuid() == 0)
+            resolveTrustedHome(home, exe, 0, checkedHome, reason);
         // The home goes into a shell command unquoted, after macro expansion:
         // a name found on disk must not be able to add words or macros to it.
-        if (!isPlainCommandWord(home)) {
+        if (reason.empty() && !isPlainCommandWord(checkedHome))
             reason = "the path holds characters that cannot be passed to the verify command unchanged";
-        } else if (geteuid() == 0) {
-            SString exePath = home;
-            appendPathSeparator(exePath);
-            exePath += exe;
-            // Anybody can leave a file where a scan finds it; as root, run
-            // only what no other user could have put or changed there.
-            if (PlatformImpl::fileExists(exePath))
-                isTrustedExecutable(exePath, 0, reason);
-        }
         if (!reason.empty()) {
-            Launcher::logMessage("Not verifying " + home + " found by the disk scan: " + reason, LOG_INFO);
+            Launcher::logMessage("Not verifying " + escapeControlChars(home) + " found by the disk scan: " +
+                                     escapeControlChars(reason),
+                                 LOG_INFO);
             return nullptr;
         }
     }
-    return jvmFile.verify(home, m_verifyClassDir, m_verifyClassName);
+    return jvmFile.verify(checkedHome, m_verifyClassDir, m_verifyClassName);
+}
+
+bool JVMFiles::listed(const JVMMatchPtrDeque& result, const JVMMatch& match) {
+    for (long i = 0; i < result.size(); ++i) {
+        const JVMMatch* other = result.at(i);
+        if (&other->getTagFile() == &match.getTagFile() && other->getJVMHome() == match.getJVMHome())
+            return true;
+    }
+    return false;
 }
 
 void JVMFiles::takeCurrentMatch(JVMMatchPtrDeque& result) {

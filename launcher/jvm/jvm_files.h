@@ -46,7 +46,8 @@ public:
     // The disk scan alone; appends every match (at most one with stopAtFirst).
     void searchAll(JVMMatchPtrDeque& result, bool stopAtFirst);
     // Scans the disk for the descriptors' executables and verifies the
-    // candidates, appending the matches to `result` grouped by descriptor.
+    // candidates, appending the matches to `result` grouped by descriptor,
+    // each home once per descriptor.
     void exhaustiveSearch(JVMMatchPtrDeque& result);
     // The scan's callback: records `path` as a candidate for every descriptor
     // whose JVM_EXE ends it, or (stop at first, first descriptor) verifies it at
@@ -63,8 +64,13 @@ protected:
 private:
     // Verifies a candidate that the disk scan found, unless running it could
     // hand control to another user (see executable_trust.h); a refused
-    // candidate is logged and gives null.
+    // candidate is logged and gives null. As root the home verified (and so
+    // the match's home) is the physical one the check resolved, links and
+    // all, and a candidate missing at the check is refused.
     JVMMatch* verifyFoundHome(JVMFile& jvmFile, const SString& home);
+    // True when `result` already holds a match of the same descriptor object
+    // and home.
+    static bool listed(const JVMMatchPtrDeque& result, const JVMMatch& match);
     void takeCurrentMatch(JVMMatchPtrDeque& result);
 
     JVMFilePtrDeque m_jvmFiles;

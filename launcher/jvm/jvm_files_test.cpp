@@ -291,13 +291,15 @@ TEST_F(JVMFilesTest, CandidatesAreCutByPlainSuffixComparison) {
     jvms.searchAll(result, false);
     EXPECT_EQ(result.size(), 0);
     // Neither descriptor takes a path shorter than its executable: one candidate, "/x/".
+    // As root a candidate missing at the check is refused before verification.
+    const std::string tried = geteuid() == 0 ? "Not verifying /x/ found by the disk scan: /x: No such file or directory\n"
+                                             : "Verifying JVM at /x/bin/java\n"
+                                               "   for JVM: A\n"
+                                               "/x/bin/java does not exist\n";
     EXPECT_EQ(logText(), "------------------\n"
                          "Beginning exhaustive search\n"
                          "Processing unverified matches.\n"
-                         "\n"
-                         "Verifying JVM at /x/bin/java\n"
-                         "   for JVM: A\n"
-                         "/x/bin/java does not exist\n");
+                         "\n" + tried);
 }
 
 TEST_F(JVMFilesTest, NoDescriptorsFindNothing) {
@@ -334,8 +336,9 @@ TEST_F(JVMFilesTest, AnErrorInAVerificationEndsTheSearchAndKeepsEarlierMatches) 
     JVMMatchPtrDeque result;
     jvms.searchAll(result, false);
     ASSERT_EQ(result.size(), 1);
-    // A user-given home goes into the command as given: a function macro in it is an error.
-    setUserJavaHome(home("a%BAD%()", "A"));
+    // A descriptor whose class path holds a function macro the launch script does not know.
+    add(jvms, "B", "...", "JVM_CLASSPATH: %BAD%()\n", "bin/b-java");
+    setUserJavaHome(home("b", "B", "bin/b-java"));
     try {
         jvms.search(result);
         FAIL() << "no error";
@@ -392,6 +395,44 @@ TEST_F(JVMFilesTest, AsRootAScannedJVMOthersCouldHavePlantedIsNotRun) {
     std::unique_ptr<JVMMatch> hinted(byHint->verifyWithPathHints("\"/opt/verify\"", "\"JVMVerify\""));
     ASSERT_NE(hinted, nullptr);
     EXPECT_EQ(hinted->getJVMHome(), planted.c_str());
+}
+
+TEST_F(JVMFilesTest, AsRootACandidateMissingAtTheCheckIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the ownership rule applies to runs as root only";
+    add(jvms, "A", "A");
+    // Reported by the walk, gone by the check: whatever is renamed into place
+    // afterwards is never run, since no check ran on it.
+    const std::string gone = dir.file("gone");
+    jvms.paths = {gone + "/bin/java"};
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_TRUE(fakes.calls().empty());
+    EXPECT_TRUE(hasLine(logText(), "Not verifying " + gone + " found by the disk scan: " + gone +
+                                       ": No such file or directory"))
+        << logText();
+    EXPECT_FALSE(hasLine(logText(), "Verifying JVM at " + gone + "/bin/java"));
+}
+
+TEST_F(JVMFilesTest, AsRootALinkedCandidateRunsTheCheckedFileAndItsJVMIsListedOnce) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the resolution applies to runs as root only";
+    add(jvms, "A", "A");
+    jvms.roots = {root("tree")};
+    const std::string real = home("scan/tree/real/jdk", "A");
+    const std::string linked = fakes.base() + "/scan/tree/linked/jdk";
+    jvmtest::makeDirs(linked + "/bin");
+    std::filesystem::create_symlink(real + "/bin/java", linked + "/bin/java");
+    JVMMatchPtrDeque result;
+    jvms.searchAll(result, false);
+    // Both candidates lead to one file, run by its own path; one match results.
+    EXPECT_EQ(summary(result), (Matches{{real, "A"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{real, real}));
+    const std::string text = logText();
+    const std::vector<std::string> lines = jvmtest::splitLines(text);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Verifying JVM at " + real + "/bin/java"), 2) << text;
+    EXPECT_FALSE(hasLine(text, "Verifying JVM at " + linked + "/bin/java")) << text;
 }
 
 // --- The verify class ----------------------------------------------------------
@@ -481,7 +522,8 @@ TEST_F(JVMFilesVerifyClassTest, AScanFindsSymlinkedCopiesOfEveryRealJVM) {
 
     // A tree of homes whose bin/java links to a real JVM's executable, each
     // below its own depth, with one descriptor per JVM expecting its own
-    // version and vendor.
+    // version and vendor. As root the JVM found is the one the link leads
+    // to: the check resolves the path, and the run takes the path it checked.
     ScopedJVMFiles scan;
     jvmtest::makeDirs(dir.file("scan/tree/decoy/bin"));
     std::vector<std::pair<std::string, std::string>> expected;
@@ -492,7 +534,7 @@ TEST_F(JVMFilesVerifyClassTest, AScanFindsSymlinkedCopiesOfEveryRealJVM) {
         std::string desc = "JVM " + std::to_string(i);
         add(scan, desc, "", "JVM_PROPERTIES:\n  java.version=" + real[i].version +
                                             "...\n  java.vendor=" + real[i].vendor + "\n/:\n");
-        expected.emplace_back(copy, desc);
+        expected.emplace_back(geteuid() == 0 ? std::filesystem::canonical(real[i].home).string() : copy, desc);
     }
     scan.roots = {dir.file("scan/tree")};
     JVMMatchPtrDeque result;
