@@ -1,12 +1,19 @@
 #include "launcher.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
+#include "catalog/msg_catalog.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
+#include "platform/unique_fd.h"
 #include "tagfile/file_ptr.h"
 #include "tagfile/tag_file.h"
 #include "tagfile/text_helpers.h"
@@ -20,6 +27,7 @@ StringDeque Launcher::m_passThroughArgs;
 SString Launcher::m_userJavaHome;
 long Launcher::m_numericVariables[5] = {0, 0, 0, 0, 0};
 bool Launcher::m_logFileInitialized = false;
+bool Launcher::m_logFileRefused = false;
 bool Launcher::m_showJavaConsole = false;
 int Launcher::m_exitStatus = 0;
 bool Launcher::m_errorShown = false;
@@ -199,19 +207,60 @@ void Launcher::run() {
 
 SString Launcher::getLauncherFileName() { return m_launcherFileName; }
 void Launcher::setLauncherFileName(const SString& name) { m_launcherFileName = name; }
-void Launcher::setLogFileName(const SString& name) { m_logFileName = name; }
+void Launcher::setLogFileName(const SString& name) {
+    m_logFileName = name;
+    m_logFileRefused = false;
+}
 SString Launcher::getLogFileName() { return m_logFileName; }
 
 void Launcher::logMessage(const SString& text, LogMessageType type) { logMessage(text.c_str(), type); }
 
+namespace {
+// Catalog text shown when the named log file is not used.
+const int kMsgLogFileRefused = 36;
+
+// Opens the log for one line. `refused` tells that the name must not be used
+// at all: another user may have put a link, a FIFO or a file of their own
+// there to make this run write (as root) where they choose. Any other failure
+// only loses this line.
+UniqueFd openLogFile(const SString& name, bool& refused) {
+    // O_NONBLOCK: a FIFO under the name must not stall the run until someone reads it.
+    UniqueFd fd(open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    if (!fd) {
+        // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads, or a socket; EISDIR: a directory.
+        refused = errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        return fd;
+    }
+    // What was opened decides, not what the name showed a moment earlier.
+    // As root, a file of another user, or one with a second name (a hard link
+    // planted to a file root owns), is theirs to aim.
+    struct stat st;
+    const uid_t self = geteuid();
+    refused = fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+              (self == 0 && (st.st_uid != self || st.st_nlink != 1));
+    if (refused)
+        fd.reset();
+    return fd;
+}
+} // namespace
+
 void Launcher::logMessage(const char* text, LogMessageType type) {
-    if (m_logFileName.empty())
+    if (m_logFileName.empty() || m_logFileRefused)
         return;
     // Opened and closed per line: the log is complete up to the last line even
     // if the run ends abruptly, and its name may change between lines.
-    FilePtr log(std::fopen(m_logFileName.c_str(), "a"));
+    bool refused = false;
+    UniqueFd fd = openLogFile(m_logFileName, refused);
+    if (refused) {
+        m_logFileRefused = true;
+        std::unique_ptr<char[]> notice = get_msg_owned(kMsgLogFileRefused, escapeControlChars(m_logFileName).c_str());
+        PlatformImpl::showUIMessage(notice.get());
+        return;
+    }
+    FilePtr log(fd ? fdopen(fd.get(), "a") : nullptr);
     if (!log)
         return;
+    fd.release();
     if (!m_logFileInitialized) {
         std::fputs("------------------\n", log.get());
         m_logFileInitialized = true;
@@ -268,6 +317,7 @@ void Launcher::resetForTesting() {
     for (long& n : m_numericVariables)
         n = 0;
     m_logFileInitialized = false;
+    m_logFileRefused = false;
     m_showJavaConsole = false;
     m_exitStatus = 0;
     m_errorShown = false;

@@ -43,9 +43,17 @@ public:
     // --- State -----------------------------------------------------------------
     static SString getLauncherFileName();
     static void setLauncherFileName(const SString& name);
+    // A new name (empty: no log) is tried afresh, even after one was refused.
     static void setLogFileName(const SString& name);
     static SString getLogFileName();
     // Appends one line (with the run's separator line before the first one).
+    // The file is opened for each line without following a symbolic link,
+    // created with mode 0600 when missing. A name that is a link or anything
+    // but a regular file, or for a run as root a file that another user owns
+    // or that has more than one name, is refused: the console says so once
+    // and the run goes on without a log until a new name is set. Any other
+    // failure to open loses the line silently. Texts carrying names from the
+    // file system or the environment pass them through escapeControlChars.
     static void logMessage(const char* text, LogMessageType type);
     static void logMessage(const SString& text, LogMessageType type);
 
@@ -94,6 +102,7 @@ private:
     static SString m_userJavaHome;
     static long m_numericVariables[5];
     static bool m_logFileInitialized;
+    static bool m_logFileRefused;
     static bool m_showJavaConsole;
     static int m_exitStatus;
     static bool m_errorShown;

@@ -1,7 +1,19 @@
 #include "launcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform_impl.h"
+#include "platform/stdout_capture.h"
+#include "platform/unique_fd.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -76,4 +88,117 @@ TEST_F(LauncherTest, UnwritableLogLosesLinesSilentlyAndSeparatorWaitsForTheFirst
     Launcher::setLogFileName(log.c_str());
     Launcher::logMessage("kept", LOG_INFO);
     EXPECT_EQ(TempDir::read(log), "------------------\nkept\n");
+}
+
+// --- Log names that are not used -------------------------------------------
+
+namespace {
+const char kRefusalPrefix[] = "The log file ";
+const char kRefusalSuffix[] = " is not used: it is a symbolic link, not a regular file, or belongs to another user.\n";
+
+class LauncherLogRefusalTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        PlatformImpl::resetForTesting();
+    }
+    void TearDown() override {
+        PlatformImpl::resetForTesting();
+        LauncherTest::TearDown();
+    }
+    // Logs two lines to `name` and returns what the console showed.
+    static std::string logTwoLines(const std::string& name) {
+        StdoutCapture console;
+        Launcher::setLogFileName(name.c_str());
+        Launcher::logMessage("first", LOG_INFO);
+        Launcher::logMessage("second", LOG_WARNING);
+        return console.text();
+    }
+    static std::string refusal(const std::string& name) { return kRefusalPrefix + name + kRefusalSuffix; }
+
+    ScopedEnv lang{"LANG", "C"};
+};
+} // namespace
+
+TEST_F(LauncherLogRefusalTest, ANameThatIsNotAPlainFileOfOneOwnIsRefusedOnceAndTheRunGoesOn) {
+    const std::string victim = dir.write("victim", "keep me\n");
+    struct Row {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const std::vector<Row> rows = {
+        // a symbolic link to a file that exists
+        {"link", [&](const std::string& at) { std::filesystem::create_symlink(victim, at); }},
+        // a symbolic link to a name that does not exist yet (creating it would follow the link)
+        {"dangling link", [&](const std::string& at) { std::filesystem::create_symlink(dir.file("created"), at); }},
+        // a FIFO that nobody reads: opening it to write must not wait
+        {"fifo", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        // a directory
+        {"directory", [](const std::string& at) { std::filesystem::create_directory(at); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Launcher::resetForTesting();
+        const std::string at = dir.file(std::string("log-") + row.what);
+        row.plant(at);
+        EXPECT_EQ(logTwoLines(at), refusal(at));
+        EXPECT_EQ(TempDir::read(victim), "keep me\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("created")));
+    }
+}
+
+TEST_F(LauncherLogRefusalTest, AFifoWithAReaderIsRefusedAndGetsNothing) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    UniqueFd reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(logTwoLines(fifo), refusal(fifo));
+    char byte;
+    EXPECT_EQ(read(reader.get(), &byte, 1), 0);
+}
+
+TEST_F(LauncherLogRefusalTest, ANewNameAfterARefusalIsUsed) {
+    const std::string link = dir.file("link");
+    std::filesystem::create_symlink(dir.file("elsewhere"), link);
+    EXPECT_EQ(logTwoLines(link), refusal(link));
+    const std::string log = dir.file("good.log");
+    EXPECT_EQ(logTwoLines(log), "");
+    EXPECT_EQ(TempDir::read(log), "------------------\nfirst\nWARNING: second\n");
+    // The same refused name set again is tried again, and refused again.
+    EXPECT_EQ(logTwoLines(link), refusal(link));
+}
+
+TEST_F(LauncherLogRefusalTest, TheRefusalNamesTheFileWithoutItsControlCharacters) {
+    const std::string link = dir.file("a\nb");
+    std::filesystem::create_symlink(dir.file("elsewhere"), link);
+    EXPECT_EQ(logTwoLines(link), refusal(dir.file("a\\nb")));
+}
+
+TEST_F(LauncherLogRefusalTest, ANewLogIsCreatedForItsOwnerOnlyAndAnExistingOneIsAppendedTo) {
+    const std::string log = dir.file("new.log");
+    EXPECT_EQ(logTwoLines(log), "");
+    struct stat st;
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    chmod(log.c_str(), 0644);
+    Launcher::resetForTesting();
+    EXPECT_EQ(logTwoLines(log), "");
+    EXPECT_EQ(TempDir::read(log), "------------------\nfirst\nWARNING: second\n------------------\nfirst\nWARNING: second\n");
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(LauncherLogRefusalTest, AsRootAFileOfAnotherUserOrWithASecondNameIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the ownership rule applies to runs as root only";
+    const std::string foreign = dir.write("foreign.log", "theirs\n");
+    ASSERT_EQ(chown(foreign.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(logTwoLines(foreign), refusal(foreign));
+    EXPECT_EQ(TempDir::read(foreign), "theirs\n");
+
+    const std::string target = dir.write("target", "root's own\n");
+    const std::string linked = dir.file("linked.log");
+    ASSERT_EQ(link(target.c_str(), linked.c_str()), 0);
+    EXPECT_EQ(logTwoLines(linked), refusal(linked));
+    EXPECT_EQ(TempDir::read(target), "root's own\n");
 }
