@@ -1,5 +1,6 @@
 #include "file_times.h"
 
+#include "file_checks.h"
 #include "temp_dir.h"
 
 #include <cerrno>
@@ -14,13 +15,6 @@ namespace {
 // Times with a fraction, so that any rounding to whole seconds shows.
 const struct timespec kAccess = {86400 * 3, 123456789};
 const struct timespec kModification = {86400 * 5, 987654321};
-
-struct stat statOf(const std::string& path)
-{
-    struct stat status;
-    EXPECT_EQ(0, ::stat(path.c_str(), &status)) << path << ": " << std::strerror(errno);
-    return status;
-}
 
 void expectTime(const struct timespec& expected, const struct timespec& actual)
 {

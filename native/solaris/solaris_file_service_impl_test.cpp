@@ -1,3 +1,4 @@
+#include "file_checks.h"
 #include "java_driver.h"
 #include "private_mount_namespace.h"
 #include "temp_dir.h"
@@ -35,13 +36,6 @@ std::string line(const std::string& call, const std::string& outcome)
 std::string serviceException(const std::string& code, const std::string& message)
 {
     return "ServiceException code=" + code + " message=" + message;
-}
-
-struct stat statOf(const std::string& path)
-{
-    struct stat status;
-    EXPECT_EQ(0, ::stat(path.c_str(), &status)) << path << ": " << std::strerror(errno);
-    return status;
 }
 
 void setTimes(const std::string& path, const struct timespec& access, const struct timespec& modification)

@@ -35,8 +35,15 @@ int FileDescriptor::get() const
 
 void FileDescriptor::reset()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    (void)close();
+}
+
+int FileDescriptor::close()
+{
+    if (m_fd < 0) {
+        return 0;
     }
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd);
 }

@@ -1,5 +1,5 @@
-#ifndef NATIVE_TEST_FILE_DESCRIPTOR_H
-#define NATIVE_TEST_FILE_DESCRIPTOR_H
+#ifndef NATIVE_COMMON_FILE_DESCRIPTOR_H
+#define NATIVE_COMMON_FILE_DESCRIPTOR_H
 
 // Sole owner of an open file descriptor, closed when the object goes.
 class FileDescriptor {
@@ -17,6 +17,9 @@ public:
     int get() const;
     // Closes the descriptor now.
     void reset();
+    // Closes the descriptor now and returns close's result (0 when none was
+    // held): a writer must see the errors that only close reports.
+    int close();
 
 private:
     int m_fd;
