@@ -1,12 +1,18 @@
 #include "generic_linux_commands.h"
 
+#include "file_descriptor.h"
+#include "file_replacement.h"
 #include "file_times.h"
 #include "password_file_lock.h"
+#include "service_exception.h"
 #include "user_database.h"
 #include "utf_chars.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,10 +25,8 @@ const char* const kPasswordFile = "/etc/passwd";
 const unsigned int kDefaultGroupId = 100;
 const char* const kDefaultShell = "/bin/bash";
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+const char* const kPasswordDirectory = "/etc";
+const char* const kPasswordFileName = "passwd";
 
 // Progress texts go out at once: the JVM writes to the same descriptor
 // through buffers of its own.
@@ -34,6 +38,88 @@ void report(const char* format, ...)
     std::vprintf(format, arguments);
     va_end(arguments);
     std::fflush(stdout);
+}
+
+// Reports that the password file cannot be opened for the change, as text
+// for the console and as the exception for the caller.
+void failOpening(JNIEnv* env, int error)
+{
+    report("Error opening /etc/passwd file");
+    throwSystemErrorText(env, error);
+}
+
+struct MemoryFree {
+    void operator()(char* text) const { std::free(text); }
+};
+
+// A password file line made in memory.
+struct EntryLine {
+    std::unique_ptr<char, MemoryFree> text;
+    size_t length = 0;
+};
+
+// Formats entry as one password file line. putpwent makes it, so that the C
+// library's checks of the fields apply (it refuses a ':' or a line feed in
+// most of them); it goes to memory so that a file only ever gets whole lines.
+bool formatEntry(const struct passwd& entry, EntryLine& line)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* stream = ::open_memstream(&text, &length);
+    if (stream == nullptr) {
+        return false;
+    }
+    const bool formatted = putpwent(&entry, stream) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(stream) == 0;
+    line.text.reset(text);
+    line.length = length;
+    if (!formatted) {
+        errno = error;
+        return false;
+    }
+    return closed;
+}
+
+// Copies all that from holds to to; lastByte is the last byte copied, or a
+// line feed when there was nothing.
+bool copyAll(int from, FileReplacement& to, char& lastByte)
+{
+    char buffer[8192];
+    lastByte = '\n';
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        if (!to.write(buffer, static_cast<size_t>(count))) {
+            return false;
+        }
+        lastByte = buffer[count - 1];
+    }
+}
+
+// Puts a password file in place that holds everything passwordFile holds
+// plus line. On failure the password file is left exactly as it was.
+bool appendLine(int passwordFile, const struct stat& status, const EntryLine& line)
+{
+    FileReplacement copy(kPasswordDirectory, kPasswordFileName);
+    char lastByte = '\n';
+    if (!copy.create() || !copyAll(passwordFile, copy, lastByte)) {
+        return false;
+    }
+    // A file edited by hand may lack its last line feed; the new entry must
+    // not be glued to that line.
+    if (lastByte != '\n' && !copy.write("\n", 1)) {
+        return false;
+    }
+    return copy.write(line.text.get(), line.length) && copy.replace(passwordFile, status);
 }
 
 } // namespace
@@ -143,16 +229,26 @@ JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxComma
     UtfChars comment(env, jcomment);
     UtfChars home(env, jhome);
 
-    File file(std::fopen(kPasswordFile, "a"));
-    if (!file) {
-        report("Error opening /etc/passwd file");
+    // A caller who may not change the password file hears so at once rather
+    // than after waiting for a lock that it may not take either.
+    if (::faccessat(AT_FDCWD, kPasswordFile, W_OK, AT_EACCESS) != 0) {
+        failOpening(env, errno);
         return;
     }
-    // Held until the entry is written and the file closed, so the id chosen
-    // below is still free when the line lands.
+    // Held until the new file is in place, so the id chosen below is still
+    // free when the entry lands.
     PasswordFileLock lock;
     if (!lock.held()) {
         report("Error locking /etc/passwd file\n");
+        throwSystemErrorText(env, lock.error());
+        return;
+    }
+    // Opened only under the lock: a tool that put a new file in place while
+    // we waited has its file extended, not the one it replaced.
+    FileDescriptor passwordFile(::open(kPasswordFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    if (passwordFile.get() < 0 || ::fstat(passwordFile.get(), &status) != 0) {
+        failOpening(env, errno);
         return;
     }
     if (name.c_str() == nullptr || name.c_str()[0] == '\0') {
@@ -184,11 +280,10 @@ JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxComma
     entry.pw_gecos = const_cast<char*>(comment.c_str());
     entry.pw_dir = const_cast<char*>(home.c_str());
     entry.pw_shell = const_cast<char*>(kDefaultShell);
-    // putpwent refuses fields that would break the line format (':' or a line
-    // feed), writing nothing; like every other failure here that is silent.
-    (void)putpwent(&entry, file.get());
-    std::fflush(file.get());
-    file.reset();
+    EntryLine line;
+    if (!formatEntry(entry, line) || !appendLine(passwordFile.get(), status, line)) {
+        throwSystemErrorText(env, errno);
+    }
 }
 
 } // extern "C"

@@ -4,8 +4,8 @@
 #include <jni.h>
 
 // Native methods of com.marrowby.wizard.platform.linux.GenericLinuxCommands.
-// None of them throws a Java exception: a failing system call is silent or
-// shows only in the returned value. The receiver is never used.
+// Only addUser throws a Java exception; elsewhere a failing system call is
+// silent or shows only in the returned value. The receiver is never used.
 extern "C" {
 
 // Changes the owner (when owner names a known user) and then, by a second call,
@@ -42,12 +42,19 @@ JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxComma
 JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxCommands_sleep(
     JNIEnv* env, jobject receiver, jint seconds);
 
-// Appends the account name:password:uid:gid:comment:home:/bin/bash to /etc/passwd
-// while holding the password file lock. A uid of -1 picks the lowest free id
-// from 501, a gid of -1 means group 100. Prints "User id: N" and "Group id: N"
-// lines before writing; prints "Error opening /etc/passwd file" when the file
-// cannot be opened for appending, and refuses (printing why) a missing or
-// already existing login name. No group, home directory or shadow entry is made.
+// Adds the account name:password:uid:gid:comment:home:/bin/bash as the last
+// line of /etc/passwd. A uid of -1 picks the lowest free id from 501, a gid
+// of -1 means group 100. Holds the password file lock from before it reads
+// the file until the new one is in place; the new file is a complete copy
+// renamed over the old one, keeping its owner, mode and SELinux context, so
+// on any failure /etc/passwd stays exactly as it was. Prints "User id: N" and
+// "Group id: N" lines once the ids are chosen. A failure makes
+// com.quillfen.wizard.service.ServiceException (code ERROR, the system's
+// text) pending; it prints "Error opening /etc/passwd file" first when the
+// file may not be changed or opened, and "Error locking /etc/passwd file"
+// when the lock cannot be had within 15 seconds. A missing or already
+// existing login name is refused with a printed reason and no exception.
+// No group, home directory or shadow entry is made.
 JNIEXPORT void JNICALL Java_com_marrowby_wizard_platform_linux_GenericLinuxCommands_addUser(
     JNIEnv* env, jobject receiver, jstring name, jstring password, jint uid, jint gid,
     jstring comment, jstring home);

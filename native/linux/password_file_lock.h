@@ -18,9 +18,13 @@ public:
 
     // True when the lock was taken.
     bool held() const;
+    // Why the lock was not taken: the errno of the failing call, or EAGAIN
+    // when someone else still held it at the end of the wait. 0 when held.
+    int error() const;
 
 private:
     int m_fd;
+    int m_error;
 };
 
 #endif

@@ -90,6 +90,11 @@ ChildProcess::~ChildProcess()
     }
 }
 
+pid_t ChildProcess::pid() const
+{
+    return m_pid;
+}
+
 ChildProcess::Result ChildProcess::finish()
 {
     Result result{-1, std::string()};

@@ -34,6 +34,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // The child's process id.
+    pid_t pid() const;
+
     // Reads the output until the child closes it, waits for the child and
     // returns how it ended. Call once.
     Result finish();

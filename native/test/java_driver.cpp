@@ -83,6 +83,9 @@ ChildProcess::Result JavaDriver::run(const std::string& mainClass, const std::ve
         }
         return prepare ? prepare() : std::string();
     });
+    if (options.whileRunning) {
+        options.whileRunning(child.pid());
+    }
     ChildProcess::Result result = child.finish();
     std::ifstream report(errorFile);
     if (report) {

@@ -3,7 +3,9 @@
 
 #include "child_process.h"
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Runs one of the Java test drivers (nativetest.SolarisDriver,
@@ -20,6 +22,9 @@ public:
         ChildProcess::Preparation prepare;
         // The java program; empty for the JDK the libraries were built against.
         std::string java;
+        // Runs in the test once the JVM has started, given its process id;
+        // the JVM's output is collected after it returns.
+        std::function<void(pid_t)> whileRunning;
     };
 
     // The java programs of every JDK installed below /usr/lib/jvm, each once.

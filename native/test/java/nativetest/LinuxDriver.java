@@ -26,7 +26,7 @@ public class LinuxDriver extends CallRunner {
     }
 
     @Override
-    Object call(String name, String[] a) {
+    Object call(String name, String[] a) throws Exception {
         switch (name) {
             case "chown":
                 GenericLinuxCommands.chown(str(a[0]), str(a[1]), str(a[2]));

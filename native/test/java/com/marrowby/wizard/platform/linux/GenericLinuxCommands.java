@@ -1,6 +1,11 @@
 package com.marrowby.wizard.platform.linux;
 
-/** Test stand-in declaring the Linux commands natives (static methods). */
+import com.quillfen.wizard.service.ServiceException;
+
+/**
+ * Test stand-in declaring the Linux commands natives (static methods). Only
+ * addUser throws: the service exception of the installer runtime.
+ */
 public class GenericLinuxCommands {
     static {
         System.loadLibrary("linuxcommands");
@@ -15,5 +20,5 @@ public class GenericLinuxCommands {
     public static native void setFileModified(String path, long time);
     public static native void sleep(int seconds);
     public static native void addUser(String name, String password, int uid, int gid,
-                                      String comment, String home);
+                                      String comment, String home) throws ServiceException;
 }
