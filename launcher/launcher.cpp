@@ -117,7 +117,7 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
         FilePtr file(std::fopen(fileName.c_str(), "r"));
         if (!file)
             throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_OPEN_INPUT_FILE));
-        logMessage("Loading input file " + fileName, LOG_INFO);
+        logMessage("Loading input file " + escapeControlChars(fileName), LOG_INFO);
         input.load(file.get(), fileName, 0, -1);
         file.reset();
         setLogFileName(input.getTagValue("LOGFILE", 0));

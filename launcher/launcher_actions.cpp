@@ -66,8 +66,8 @@ void Launcher::findJVM(bool showUI, bool showFailMsg) {
         if (match) {
             SString jvmFile = match->writeNewJVMFile();
             SString home = match->getJVMHome();
-            logMessage("Matching JVM home is " + home, LOG_INFO);
-            logMessage("Matching JVM file is " + jvmFile, LOG_INFO);
+            logMessage("Matching JVM home is " + escapeControlChars(home), LOG_INFO);
+            logMessage("Matching JVM file is " + escapeControlChars(jvmFile), LOG_INFO);
             setStringVariable(1, home);
             setStringVariable(2, jvmFile);
             setLongVariable(1, 1);
@@ -79,7 +79,7 @@ void Launcher::findJVM(bool showUI, bool showFailMsg) {
         }
     } catch (const LauncherException& e) {
         SString text = PlatformImpl::getMessageText(MSG_NO_MATCHING_JVM) + e.m_message;
-        logMessage(text, LOG_ERROR);
+        logMessage(escapeControlChars(text), LOG_ERROR);
         if (showFailMsg)
             PlatformImpl::showUIMessage(text);
         throw LauncherException(e.m_message);
@@ -120,7 +120,7 @@ void Launcher::searchAll(bool showUI, bool showFailMsg) {
         }
     } catch (const LauncherException& e) {
         SString text = PlatformImpl::getMessageText(MSG_UNABLE_TO_SEARCH_ALL) + e.m_message;
-        logMessage(text, LOG_ERROR);
+        logMessage(escapeControlChars(text), LOG_ERROR);
         if (showFailMsg)
             PlatformImpl::showUIMessage(text);
         printNumber(0);
@@ -154,7 +154,7 @@ void Launcher::verifyJVM(bool showUI, bool showFailMsg, TagFile& descriptor, con
         setLongVariable(1, 1);
         SString home = descriptor.getTagValue("JVM_HOME", 0);
         setStringVariable(1, home);
-        logMessage("After VERIFY, the jvm home is " + home, LOG_INFO);
+        logMessage("After VERIFY, the jvm home is " + escapeControlChars(home), LOG_INFO);
     } else {
         if (showFailMsg)
             PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_JVM_NOT_VALID));

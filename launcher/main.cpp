@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         try {
             status = Launcher::process(args, launcherFileName(argc > 0 ? argv[0] : nullptr));
         } catch (const LauncherException& e) {
-            Launcher::logMessage(e.m_message, LOG_ERROR);
+            Launcher::logMessage(escapeControlChars(e.m_message), LOG_ERROR);
             if (!PlatformImpl::isSilent() && !Launcher::errorShown())
                 std::fprintf(stderr, "%s\n", e.m_message.c_str());
             status = 1;

@@ -158,13 +158,16 @@ TEST_F(ActionsTest, JavaHomeOptionRunsTheInstallerOnThatJVM) {
 
 TEST_F(ActionsTest, SearchAllPrintsEveryMatchAndHandsOverTheirDescriptors) {
     // Homes whose executable name exists nowhere else on the machine, so the
-    // disk scan finds exactly these; each is the real java behind a link.
+    // disk scan finds exactly these; each runs a real java. (A link named so
+    // would not do: as root, a scanned link that leads to a file of another
+    // name is not run, since the run must take the very path checked.)
     std::string exe = "java-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr));
     std::set<std::string> homes;
     for (int i = 0; i < 2; ++i) {
         std::string home = dir.file("homes") + "/jdk" + std::to_string(i);
-        ASSERT_EQ(system(("mkdir -p '" + home + "/bin' && ln -s '" + jdks.at(i % jdks.size()) + "/bin/java' '" +
-                          home + "/bin/" + exe + "'")
+        const std::string wrapper = home + "/bin/" + exe;
+        ASSERT_EQ(system(("mkdir -p '" + home + "/bin' && printf '#!/bin/sh\\nexec %s \"$@\"\\n' '" +
+                          jdks.at(i % jdks.size()) + "/bin/java' > '" + wrapper + "' && chmod 755 '" + wrapper + "'")
                              .c_str()),
                   0);
         homes.insert(home);

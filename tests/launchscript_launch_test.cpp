@@ -12,6 +12,7 @@
 
 #include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
+#include "tagfile/text_helpers.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 
@@ -131,7 +132,10 @@ TEST_F(LaunchScriptLaunchTest, InstallerGetsTheBuiltCommandAndTheArgumentsAsType
     std::string command = "sh installer.sh -cp " + args[1] +
                           " -Xja -Dp=v -Dhome=/opt/j \"say \\\"hi\\\"\" \"back\\\\slash\\\\\" "
                           "\"\\$HOME \\`id\\` \\$(id)\" \"two\nlines\" \"a  b\" \"\" \"!x 'y' *\"";
-    EXPECT_NE(log.find("\nExecuting launch script command: " + command + " in working directory " + dir.path() +
+    // The log shows the command with its control characters escaped: the
+    // argument's line feed must not start a log line of its own.
+    EXPECT_NE(log.find("\nExecuting launch script command: " + escapeControlChars(command.c_str()).str() +
+                       " in working directory " + dir.path() +
                        "\n"
                        "Output from the launch script execution\n"
                        "StdOut:\n"

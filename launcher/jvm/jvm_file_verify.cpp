@@ -28,7 +28,7 @@ const long kProgressJVMRun = 6;
 bool checkPropertiesGiven(const TagFile& descriptor) {
     if (!descriptor.getTagValue(jvmPropertiesTag, 0).empty())
         return true;
-    Launcher::logMessage("Unable to verify " + descriptor.getFileName() + " because the " + jvmPropertiesTag +
+    Launcher::logMessage("Unable to verify " + escapeControlChars(descriptor.getFileName()) + " because the " + jvmPropertiesTag +
                              " tag was not specified.",
                          LOG_WARNING);
     return false;
@@ -68,22 +68,22 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
     SString exePath = home;
     appendPathSeparator(exePath);
     exePath += exe;
-    Launcher::logMessage("Verifying JVM at " + exePath + "\n   for JVM: " + description, LOG_INFO);
+    Launcher::logMessage("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " + escapeControlChars(description), LOG_INFO);
     if (!PlatformImpl::fileExists(exePath)) {
-        Launcher::logMessage(exePath + " does not exist", LOG_INFO);
+        Launcher::logMessage(escapeControlChars(exePath) + " does not exist", LOG_INFO);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
     if (!performVerify(home, dir, name))
         return nullptr;
-    Launcher::logMessage("Found matching JVM at " + home, LOG_INFO);
+    Launcher::logMessage("Found matching JVM at " + escapeControlChars(home), LOG_INFO);
     return new JVMMatch(home, m_descriptor);
 }
 
 JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) {
     if (!checkPropertiesGiven(m_descriptor))
         return nullptr;
-    Launcher::logMessage("Searching for " + getTagValue("DESC") + " using path hints", LOG_INFO);
+    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using path hints", LOG_INFO);
 
     StringDeque partitions;
     PlatformImpl::getJVMSearchPartitions(partitions);
@@ -98,7 +98,7 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
             SString candidate = partitions.at(p);
             appendPathSeparator(candidate);
             candidate += hint;
-            Launcher::logMessage("Checking path hint " + candidate, LOG_INFO);
+            Launcher::logMessage("Checking path hint " + escapeControlChars(candidate), LOG_INFO);
             if (JVMMatch* match = verify(candidate, dir, name))
                 return match;
         }
@@ -109,7 +109,7 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
 JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& name) {
     if (!checkPropertiesGiven(m_descriptor))
         return nullptr;
-    Launcher::logMessage("Searching for " + getTagValue("DESC") + " using platform hints", LOG_INFO);
+    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using platform hints", LOG_INFO);
 
     const unsigned hintCount = m_descriptor.getTagValueCount("PLATFORM_HINT");
     for (unsigned i = 0; i < hintCount; ++i) {
@@ -119,7 +119,7 @@ JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& na
         const SString resolved = PlatformImpl::getPlatformHint(hint);
         if (resolved.empty())
             continue;
-        Launcher::logMessage("Checking JVM at " + resolved + " which was resolved from platform hint " + hint,
+        Launcher::logMessage("Checking JVM at " + escapeControlChars(resolved) + " which was resolved from platform hint " + escapeControlChars(hint),
                              LOG_INFO);
         if (JVMMatch* match = verify(resolved, dir, name))
             return match;
@@ -150,8 +150,8 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
         const SString setting = m_descriptor.getTagValue(jvmPropertiesTag, i);
         const unsigned eq = setting.find('=');
         if (eq == SString::npos) {
-            Launcher::logMessage(SString("Invalid ") + jvmPropertiesTag + " setting (" + setting +
-                                     ") in JVM File " + m_descriptor.getFileName(),
+            Launcher::logMessage(SString("Invalid ") + jvmPropertiesTag + " setting (" + escapeControlChars(setting) +
+                                     ") in JVM File " + escapeControlChars(m_descriptor.getFileName()),
                                  LOG_WARNING);
             continue;
         }
@@ -178,7 +178,7 @@ bool JVMFile::verifyJVMOutput(const SString& output, const StringPairPtrDeque& e
     SString line;
     readLineFromString(output, pos, line);
     if (line != kMagicValue) {
-        Launcher::logMessage("Invalid magic value: " + line + "\n", LOG_ERROR);
+        Launcher::logMessage("Invalid magic value: " + escapeControlChars(line) + "\n", LOG_ERROR);
         return false;
     }
     // Lines the JVM did not print are not checked: only what it reported must match.

@@ -67,7 +67,7 @@ SString asShellWord(const SString& text) {
 
 void logCommand(const SString& text) {
     Launcher::logMessage("Launch command:", LOG_INFO);
-    Launcher::logMessage(text, LOG_INFO);
+    Launcher::logMessage(escapeControlChars(text), LOG_INFO);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool show
             command += quoteArgument(arg);
         }
     }
-    Launcher::logMessage("Executing launch script command: " + command + " in working directory " + directory,
+    Launcher::logMessage("Executing launch script command: " + escapeControlChars(command) + " in working directory " + escapeControlChars(directory),
                          LOG_INFO);
     bool console = m_displayConsole || showConsole;
     bool capture = !console && m_captureOutput;
@@ -241,7 +241,7 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
                 LOG_ERROR);
         } else {
             PlatformImpl::setEnvironmentVariable(variable, cp);
-            Launcher::logMessage("Set env var " + variable + " to " + cp + "\n", LOG_INFO);
+            Launcher::logMessage("Set env var " + escapeControlChars(variable) + " to " + escapeControlChars(cp) + "\n", LOG_INFO);
         }
         return SString();
     }

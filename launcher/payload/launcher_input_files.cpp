@@ -53,7 +53,7 @@ void LauncherInputFiles::load(bool loadTags) {
                                  "  file id: " + convertToString(entry->getFileId()) + "\n" +
                                  "  length: " + convertToString(entry->getLength()) + "\n" +
                                  "  offset: " + convertToString(entry->getOffset()) + "\n" +
-                                 "  file name: " + entry->getFileName(),
+                                 "  file name: " + escapeControlChars(entry->getFileName()),
                              LOG_INFO);
     }
     if (loadTags)

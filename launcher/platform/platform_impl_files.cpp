@@ -172,5 +172,5 @@ bool deleteOneFile(const SString& path) {
 }
 
 void logDeleteFileFailure(const SString& path, int error) {
-    Launcher::logMessage("Could not delete " + path + " :  " + std::strerror(error), LOG_WARNING);
+    Launcher::logMessage("Could not delete " + escapeControlChars(path) + " :  " + std::strerror(error), LOG_WARNING);
 }

@@ -48,7 +48,7 @@ void TagFile::readLine(FILE* file, SString& line) {
 
 void TagFile::logSyntaxError(const SString& detail, const SString& fileName, long lineNumber) {
     SString message = "Syntax error in " + fileName + " at line " + convertToString(lineNumber) + " ==> " + detail;
-    Launcher::logMessage(message, LOG_ERROR);
+    Launcher::logMessage(escapeControlChars(message), LOG_ERROR);
     throw LauncherException(message);
 }
 
