@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 36;
+constexpr int message_count = 39;
 
 struct Language {
     std::string code;

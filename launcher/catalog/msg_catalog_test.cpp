@@ -161,9 +161,12 @@ const char* const english[msg_last_index + 1] = {
     "Choose the JVM Destination Directory",
     "Quillfen? is preparing the Quillfen Wizard, which\\nwill guide you through the rest of the setup process.\\nPlease wait...",
     "The log file %s is not used: it is a symbolic link, not a regular file, or belongs to another user.",
+    "The temporary directory %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.",
+    "The Java home %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.",
+    "The installer cannot run from %s: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break. Move or rename it and start it again.",
 };
 
-const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36};
+const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39};
 const std::set<int> prefix_entries = {24, 26, 27};
 
 // The printf directives of a text, in order.
