@@ -34,7 +34,11 @@ bool Launcher::m_errorShown = false;
 
 namespace {
 const char kVersion[] = "1.51";
+// Catalog texts for paths that a command would interpret.
+const int kMsgUnsafeJavaHome = 38;
+const int kMsgUnsafeLauncherFile = 39;
 
+SString catalogText(int index, const SString& arg) { return SString(get_msg_owned(index, arg.c_str()).get()); }
 } // namespace
 
 Launcher::~Launcher() { PlatformImpl::cleanup(); }
@@ -58,18 +62,27 @@ int Launcher::processCmdLine(const StringDeque& args) {
             else
                 PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_LOG_FILE_NAME_MISSING));
         } else if (arg == "-qf:tempdir") {
-            if (hasValue)
-                PlatformImpl::setSystemTempDir(args.at(++i));
+            if (hasValue) {
+                try {
+                    PlatformImpl::setSystemTempDir(args.at(++i));
+                } catch (const LauncherException& e) {
+                    failWithMessage(e.m_message);
+                }
+            }
         } else if (arg == "-qf:silent") {
             PlatformImpl::setSilent(true);
         } else if (arg == "-qf:javahome") {
-            if (hasValue)
+            if (hasValue) {
+                requireSafeJavaHome(args.at(i + 1));
                 m_userJavaHome = args.at(++i);
+            }
         } else if (arg == "-qf:extract") {
+            requireSafeLauncherFileName();
             extractEmbeddedFiles();
             runFlag = false;
         } else if (arg == "-qf:in") {
             if (hasValue) {
+                requireSafeLauncherFileName();
                 processInputFile(args.at(++i), runFlag);
             } else {
                 PlatformImpl::showUIMessage(PlatformImpl::getMessageText(MSG_INPUT_FILE_NAME_MISSING));
@@ -86,6 +99,7 @@ int Launcher::processCmdLine(const StringDeque& args) {
     }
 
     if (runFlag) {
+        requireSafeLauncherFileName();
         try {
             m_inputFiles.load(true);
         } catch (const LauncherException& e) {
@@ -95,6 +109,24 @@ int Launcher::processCmdLine(const StringDeque& args) {
         PlatformImpl::setUIProgress(100);
     }
     return 0;
+}
+
+void Launcher::failWithMessage(const SString& text) {
+    PlatformImpl::showUIMessage(text);
+    m_errorShown = true;
+    throw LauncherException(text);
+}
+
+void Launcher::requireSafeJavaHome(const SString& home) {
+    if (!PlatformImpl::isSafeInDoubleQuotes(home))
+        failWithMessage(catalogText(kMsgUnsafeJavaHome, home));
+}
+
+void Launcher::requireSafeLauncherFileName() {
+    // %LAUNCHER_FILE%() puts the path between the launch script's double
+    // quotes; companion files and the working directory derive from it too.
+    if (!PlatformImpl::isSafeInDoubleQuotes(m_launcherFileName))
+        failWithMessage(catalogText(kMsgUnsafeLauncherFile, m_launcherFileName));
 }
 
 void Launcher::extractEmbeddedFiles() {

@@ -93,6 +93,14 @@ public:
 private:
     static void processInputFile(const SString& fileName, bool& runFlag);
     static void extractEmbeddedFiles();
+    // Shows `text` on the console and ends the run with it as the failure.
+    [[noreturn]] static void failWithMessage(const SString& text);
+    // Fails with the console text that says why, unless `home` can stand
+    // between the launch script's double quotes (PlatformImpl::isSafeInDoubleQuotes).
+    static void requireSafeJavaHome(const SString& home);
+    // Fails with the console text asking to move or rename the launcher file
+    // unless its path can stand between the launch script's double quotes.
+    static void requireSafeLauncherFileName();
 
     static SString m_logFileName;
     static SString m_launcherFileName;

@@ -9,6 +9,7 @@
 #include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
+#include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
@@ -191,11 +192,13 @@ void Launcher::installJVM(InstallJVMOption option) {
                                                      : PlatformImpl::createTempSubDirectory();
     if (directory.empty())
         return;
+    // The directory becomes the installed JVM's home.
+    requireSafeJavaHome(directory);
 
     SString program = installer->extract(directory);
     SString out, err;
     // The program's path is data (the user may have typed the directory): quote it for the shell.
-    PlatformImpl::executeProcess(LaunchScript::quoteArgument(program), directory, false, true, &out, &err);
+    PlatformImpl::executeProcess(CommandWords::doubleQuoted(program), directory, false, true, &out, &err);
     PlatformImpl::deleteFile(program);
 
     SString jvmFile = jvmFileIn(directory);
@@ -211,7 +214,8 @@ void Launcher::installJVM(InstallJVMOption option) {
 }
 
 void Launcher::installJVM(bool, bool, const SString& installer, const SString& installDir) {
-    PlatformImpl::executeProcess(installer, installDir, false, false, nullptr, nullptr);
+    // The installer is a path, one word whatever it holds, never shell text.
+    PlatformImpl::executeProcess(CommandWords::doubleQuoted(installer), installDir, false, false, nullptr, nullptr);
     SString jvmFile = jvmFileIn(installDir);
     // Tooling reads the printed path as a usable descriptor: never print one that is not there.
     if (!PlatformImpl::fileExists(jvmFile))

@@ -28,13 +28,20 @@ protected:
         PlatformImpl::resetForTesting();
     }
 
+    // An executable shell script `name` in the test directory running `body`.
+    std::string script(const std::string& name, const std::string& body) {
+        std::string path = dir.write(name, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+
     TempDir dir;
 };
 
 TEST_F(LauncherActionsTest, InstalledDescriptorIsRewrittenWithItsDynamicTags) {
     std::string dest = dir.file("jvm-home");
     ::mkdir(dest.c_str(), 0755);
-    std::string installer = "printf 'DESC:  Bundled\\nJVM_EXE:  bin/java\\n' > jvm";
+    std::string installer = script("install.sh", "printf 'DESC:  Bundled\\nJVM_EXE:  bin/java\\n' > jvm\n");
     testing::internal::CaptureStdout();
     Launcher::installJVM(false, false, SString(installer.c_str()), SString(dest.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), dest + "/jvm\n");
@@ -48,7 +55,7 @@ TEST_F(LauncherActionsTest, InstalledDescriptorThatCannotBeRewrittenIsNotHandedO
     std::string dest = dir.file("jvm-home");
     ::mkdir(dest.c_str(), 0755);
     std::string elsewhere = dir.write("elsewhere", "DESC:  Elsewhere\n");
-    std::string installer = "ln -s '" + elsewhere + "' jvm";
+    std::string installer = script("install.sh", "ln -s '" + elsewhere + "' jvm\n");
     testing::internal::CaptureStdout();
     try {
         Launcher::installJVM(false, false, SString(installer.c_str()), SString(dest.c_str()));
@@ -58,6 +65,26 @@ TEST_F(LauncherActionsTest, InstalledDescriptorThatCannotBeRewrittenIsNotHandedO
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(TempDir::read(elsewhere), "DESC:  Elsewhere\n");
+}
+
+TEST_F(LauncherActionsTest, InstallerOfTheInputFileIsOnePathNeverShellText) {
+    // Each name would split the command or run something if the path reached
+    // the shell as text; as one word the script itself runs, and only it.
+    const char* const names[] = {"my installer.sh", "a;touch ran;b.sh", "$(touch ran).sh", "`touch ran`.sh",
+                                 "q\"uote'd*.sh"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string dest = dir.file("jvm-home");
+        ::mkdir(dest.c_str(), 0755);
+        std::string installer = script(name, "printf 'DESC:  Bundled\\n' > jvm\n");
+        testing::internal::CaptureStdout();
+        Launcher::installJVM(false, false, SString(installer.c_str()), SString(dest.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), dest + "/jvm\n");
+        EXPECT_EQ(TempDir::read(dest + "/jvm").rfind("DESC:  Bundled\n", 0), 0u);
+        ::unlink((dest + "/jvm").c_str());
+        EXPECT_NE(::access(dir.file("ran").c_str(), F_OK), 0);
+        EXPECT_NE(::access((dest + "/ran").c_str(), F_OK), 0);
+    }
 }
 
 }  // namespace

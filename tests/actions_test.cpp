@@ -252,8 +252,9 @@ TEST_F(ActionsTest, InstallActionOfTheInputFilePrintsTheDescriptorPath) {
     std::string dest = dir.file("dest");
     mkdir(dest.c_str(), 0700);
     std::string script = dir.write("lay-down.sh", symlinkingInstaller());
+    chmod(script.c_str(), 0755);
     std::string input =
-        dir.write("in.tag", "ACTION:  INSTALL_JVM\nINSTALL_JVM_EXE:  sh " + script + "\nINSTALL_JVM_DEST:  " + dest + "\n");
+        dir.write("in.tag", "ACTION:  INSTALL_JVM\nINSTALL_JVM_EXE:  " + script + "\nINSTALL_JVM_DEST:  " + dest + "\n");
     ProcessResult r = run(HELLO_SETUP, {"-qf:in", input});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, dest + "/jvm\n");

@@ -5,6 +5,7 @@
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
+#include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
@@ -34,8 +35,12 @@ bool checkPropertiesGiven(const TagFile& descriptor) {
     return false;
 }
 
-bool isQuoted(const SString& text) {
-    return text.length() >= 2 && text[0] == '"' && text[text.length() - 1] == '"';
+// The verify class's directory and name come enclosed in double quotes;
+// the command wants the path and the name themselves.
+SString withoutQuotes(const SString& text) {
+    if (text.length() >= 2 && text[0] == '"' && text[text.length() - 1] == '"')
+        return text.substr(1, text.length() - 2);
+    return text;
 }
 
 // An expected value ending in "..." asks only for the text before the dots as a prefix.
@@ -68,6 +73,17 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
     SString exePath = home;
     appendPathSeparator(exePath);
     exePath += exe;
+    // A matched home reaches the installer's command through @JVM_HOME@,
+    // between the launch script's own double quotes.
+    SString homeInCommand = home;
+    if (homeInCommand[homeInCommand.length() - 1] == '\\')
+        homeInCommand.erase(homeInCommand.length() - 1);
+    if (!PlatformImpl::isSafeInDoubleQuotes(homeInCommand)) {
+        Launcher::logMessage("Not verifying the JVM at " + escapeControlChars(home) + ": " + PlatformImpl::unsafeInDoubleQuotesReason(),
+                             LOG_WARNING);
+        PlatformImpl::advanceUIProgress(kProgressMissingExe);
+        return nullptr;
+    }
     Launcher::logMessage("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " + escapeControlChars(description), LOG_INFO);
     if (!PlatformImpl::fileExists(exePath)) {
         Launcher::logMessage(escapeControlChars(exePath) + " does not exist", LOG_INFO);
@@ -131,18 +147,21 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
     // @JVM_HOME@ in the descriptor's command tags must name this candidate.
     m_descriptor.setTagValue("JVM_HOME", home);
 
-    SString command = home;
-    appendPathSeparator(command);
-    command += "@JVM_EXE@ %CP%(";
-    // The argument parser reads the outer quote as the argument's delimiter and
-    // each doubled quote inside as one quote, so a quoted directory reaches the
-    // class path still in its own quotes.
-    if (isQuoted(dir))
-        command += "\"\"" + dir + "\"\"";
-    else
-        command += dir;
-    command += ") ";
-    command += name;
+    // The executable, the class directory, the class and the property names
+    // are the launcher's own words: tokens that the launch script's passes
+    // leave alone and write into the command as one shell word each. Only
+    // the descriptor's class path option around the directory is expanded.
+    SString exePath = home;
+    appendPathSeparator(exePath);
+    exePath += getTagValue("JVM_EXE");
+    SString command = CommandWords::token(exePath, CommandWords::SHELL_WORD) + " %CP%(";
+    const SString classDir = withoutQuotes(dir);
+    if (!classDir.empty())
+        command += "\"" + CommandWords::token(classDir, CommandWords::QUOTED_WORD) + "\"";
+    command += ")";
+    const SString className = withoutQuotes(name);
+    if (!className.empty())
+        command += " " + CommandWords::token(className, CommandWords::QUOTED_WORD);
 
     StringPairPtrDeque expected;
     const unsigned propertyCount = m_descriptor.getTagValueCount(jvmPropertiesTag);
@@ -160,7 +179,7 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
         pair->second = setting.substr(eq + 1);
         trim(pair->first, whitespaceChars);
         trim(pair->second, whitespaceChars);
-        command += " " + pair->first;
+        command += " " + CommandWords::token(pair->first, CommandWords::SHELL_WORD);
         expected.push_back(std::move(pair));
     }
 

@@ -14,6 +14,7 @@
 #include "launcher_exception.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
+#include "tagfile/text_helpers.h"
 #include "testing/temp_dir.h"
 
 using jvmtest::FakeJVMs;
@@ -366,18 +367,72 @@ TEST_F(JVMFileVerifyTest, WithoutAVerifyClassTheCommandNamesNoClass) {
     EXPECT_EQ(logText().find("Invalid magic value"), std::string::npos);
 }
 
-TEST_F(JVMFileVerifyTest, AnUnquotedClassDirectoryIsALaunchScriptError) {
+TEST_F(JVMFileVerifyTest, AClassDirectoryWithoutQuotesIsTakenAsItIs) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n");
     auto tags = descriptor(properties({"x=..."}));
     JVMFile jvm(*tags);
-    try {
-        std::unique_ptr<JVMMatch> match(jvm.verify(SString(home.c_str()), "/opt/verify", className));
-        FAIL() << "no error";
-    } catch (const LauncherException& e) {
-        EXPECT_EQ(e.m_message.str().rfind("Launch script error: Expected string arg. (near character ", 0), 0u)
-            << e.m_message.c_str();
+    EXPECT_TRUE(verifies(jvm, home));
+    const std::string quoted = FakeJVMs::lastArgs(home);
+    verifyDir = "/opt/verify classes";
+    EXPECT_TRUE(verifies(jvm, home));
+    EXPECT_EQ(FakeJVMs::lastArgs(home), quoted);
+    EXPECT_EQ(quoted, "-classpath\n/opt/verify classes\nJVMVerify\nx\n");
+}
+
+// Every path of the verify command is one word that nothing in it can
+// expand, split or end: not the shell, not the launch script's macros.
+TEST_F(JVMFileVerifyTest, HomesAndClassDirectoriesReachTheJVMByteForByte) {
+    const char* const names[] = {
+        "my jdk",              // a blank
+        "a;touch ran;b",       // a command separator
+        "a*b",                 // a pattern
+        "#HOME#",              // an environment macro
+        "50%CP%()",            // a function macro
+        "x@JVM_EXE@y",         // a descriptor macro
+        "100%% @@ ##",         // doubled delimiters
+        "d\xc3\xa9j\xc3\xa0", // non-ASCII
+    };
+    auto tags = descriptor(properties({"x=X"}));
+    JVMFile jvm(*tags);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string home = fakes.makeHome(std::string("homes/") + name, std::string(kMagic) + "\nX\n");
+        const std::string classes = dir.file(std::string("classes/") + name);
+        verifyDir = SString(("\"" + classes + "\"").c_str());
+        std::unique_ptr<JVMMatch> match(jvm.verify(SString(home.c_str()), verifyDir, className));
+        ASSERT_NE(match, nullptr) << logText();
+        EXPECT_EQ(match->getJVMHome(), home.c_str());
+        EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n" + classes + "\nJVMVerify\nx\n");
+    }
+    EXPECT_EQ(fakes.calls().size(), std::size(names));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ran")));
+}
+
+TEST_F(JVMFileVerifyTest, AHomeThatCannotStandBetweenDoubleQuotesIsNotVerified) {
+    auto tags = descriptor(properties({"x=X"}));
+    JVMFile jvm(*tags);
+    const char* const names[] = {
+        "a\"b",            // would end the launch script's quotes around @JVM_HOME@
+        "$(touch ran)",    // would run between them
+        "`touch ran`",     // so would this
+        "a\\b",           // a backslash
+        "line\nbreak",     // a line break
+    };
+    // The run's separator line goes out before the first line only.
+    Launcher::logMessage("start", LOG_INFO);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(log);
+        const std::string home = fakes.makeHome(dir.file(std::string("bad/") + name), std::string(kMagic) + "\nX\n");
+        const long before = ui_progress;
+        EXPECT_FALSE(verifies(jvm, home));
+        EXPECT_EQ(ui_progress - before, 2);
+        // The log line shows the path with its control characters escaped.
+        EXPECT_EQ(logText(), "WARNING: Not verifying the JVM at " + escapeControlChars(SString(home.c_str())).str() +
+                                 ": it holds a double quote, a dollar sign, a backquote, a backslash or a line break\n");
     }
     EXPECT_TRUE(fakes.calls().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ran")));
 }
 
 TEST_F(JVMFileVerifyTest, ClassPathInAnEnvironmentVariableCarriesTheDirectoryWithoutQuotes) {

@@ -1,5 +1,7 @@
 #include "launchscript/launch_script.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -7,33 +9,15 @@
 #include "jvm/jvm_file.h"
 #include "launcher.h"
 #include "launcher_exception.h"
+#include "launchscript/command_words.h"
+#include "launchscript/companion_file.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
-#include "tagfile/file_ptr.h"
 #include "tagfile/tag_file.h"
 #include "tagfile/text_helpers.h"
 
 namespace {
-
-// The trimmed lines of a companion file; none when it cannot be opened.
-std::vector<SString> readCompanionLines(const char* suffix) {
-    std::vector<SString> lines;
-    SString path = LaunchScript::companionFileName(suffix);
-    if (path.empty())
-        return lines;
-    FilePtr file(std::fopen(path.c_str(), "r"));
-    if (!file)
-        return lines;
-    // A read error (a directory of that name, say) ends the file as well as
-    // its end does; otherwise the loop would never see end of file.
-    while (!std::feof(file.get()) && !std::ferror(file.get())) {
-        SString line;
-        readLineFromStream(file.get(), line);
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Puts the descriptor in effect for the length of one resolve, also when it fails.
 class JVMInEffect {
@@ -47,27 +31,68 @@ private:
     const JVMFile*& m_slot;
 };
 
-// Characters /bin/sh still interprets between double quotes.
-bool specialInDoubleQuotes(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
+// The descriptor's @TAG@ macros, except that the paths the launcher itself
+// wrote into the descriptor (the Java home and the descriptor's own file)
+// go in as tokens: a home holding "@" or "%" must reach the command as it is,
+// not as macro text for this or a later pass.
+class DescriptorMacros : public MacroHandler {
+public:
+    DescriptorMacros(const LaunchScript& script, const JVMFile& jvm) : m_script(script), m_jvm(jvm) {}
 
-// Characters that stand for themselves in an unquoted shell word anywhere in it.
-bool plainInShellWord(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '/' || c == ':' || c == ',' || c == '+' || c == '=' || c == '@' || c == '%' || c == '-';
-}
+    void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override {
+        SString name(text, start + 1, end - start - 1);
+        const char* what = name == "JVM_HOME" ? "The Java home " : name == "JVM_FILE" ? "The JVM file " : nullptr;
+        if (!what) {
+            m_jvm.processMacro(text, delimiter, start, end);
+            return;
+        }
+        // The descriptor's own rules give the value (a home keeps no trailing backslash).
+        SString value(text, start, end - start + 1);
+        unsigned valueEnd = end - start;
+        m_jvm.processMacro(value, delimiter, 0, valueEnd);
+        SString token = m_script.pathToken(text, value, what);
+        text.replace(start, end - start + 1, token);
+        end = start + token.length();
+    }
 
-// `text` as it must stand in a command for /bin/sh to read it back as it is:
-// unchanged when every character is plain, else one double-quoted word.
-SString asShellWord(const SString& text) {
-    for (unsigned i = 0; i < text.length(); ++i)
-        if (!plainInShellWord(text[i]))
-            return LaunchScript::quoteArgument(text);
-    return text;
-}
+protected:
+    [[noreturn]] void expansionLimitReached(const SString& text, const SString& message) const override {
+        m_script.throwException(text, message);
+    }
+
+private:
+    const LaunchScript& m_script;
+    const JVMFile& m_jvm;
+};
 
 void logCommand(const SString& text) {
     Launcher::logMessage("Launch command:", LOG_INFO);
-    Launcher::logMessage(escapeControlChars(text), LOG_INFO);
+    Launcher::logMessage(escapeControlChars(CommandWords::toCommand(text)), LOG_INFO);
+}
+
+// Whose companion files count besides root's: the launcher file's owner.
+// Without a launcher file, only root's.
+uid_t launcherOwner() {
+    struct stat st;
+    if (::stat(Launcher::getLauncherFileName().c_str(), &st) != 0)
+        return 0;
+    return st.st_uid;
+}
+
+std::vector<SString> readCompanionLines(const char* suffix) {
+    SString path = LaunchScript::companionFileName(suffix);
+    if (path.empty())
+        return std::vector<SString>();
+    return CompanionFile::readLines(path, launcherOwner());
+}
+
+// Words joined with single blanks; empty words leave no blank.
+void appendWord(SString& words, const SString& word) {
+    if (word.empty())
+        return;
+    if (!words.empty())
+        words += ' ';
+    words += word;
 }
 
 } // namespace
@@ -86,9 +111,10 @@ SString LaunchScript::resolve(const JVMFile& jvm) {
     JVMInEffect inEffect(m_jvmFile, jvm);
     SString text = MacroHandler::resolve(m_command, '#');
     text = MacroHandler::resolve(text, '%');
-    // Last, so that tag references inside function results and companion
-    // file lines are filled in too.
-    return jvmResolve(&jvm, text);
+    // Last, so that tag references inside function results are filled in too.
+    text = jvmResolve(&jvm, text);
+    // Only now, with every pass done, do the launcher's own words come in.
+    return CommandWords::toCommand(text);
 }
 
 int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool showConsole) {
@@ -99,7 +125,7 @@ int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool show
     if (args) {
         for (const SString& arg : *args) {
             command += ' ';
-            command += quoteArgument(arg);
+            command += CommandWords::doubleQuoted(arg);
         }
     }
     Launcher::logMessage("Executing launch script command: " + escapeControlChars(command) + " in working directory " + escapeControlChars(directory),
@@ -115,20 +141,6 @@ int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool show
         Launcher::logMessage(m_stdErr, LOG_INFO);
     }
     return m_exitStatus;
-}
-
-SString LaunchScript::quoteArgument(const SString& arg) {
-    // The argument is data: everything the shell would still expand or
-    // unquote inside double quotes gets a backslash, so it arrives as typed.
-    SString word("\"");
-    for (unsigned i = 0; i < arg.length(); ++i) {
-        char c = arg[i];
-        if (specialInDoubleQuotes(c))
-            word += '\\';
-        word += c;
-    }
-    word += '"';
-    return word;
 }
 
 void LaunchScript::processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const {
@@ -191,18 +203,18 @@ SString LaunchScript::callFunction(const SString& text, const SString& name, con
             return SString();
         return jvmResolve(jvm, args.at(1));
     }
+    // Authors put these paths between their own double quotes, so they go in
+    // as they are, once checked that nothing in them ends the quotes or expands.
     if (name == "LAUNCHER_FILE") {
         if (count != 0)
             throwException(text, "LAUNCHER_FILE function takes 0 arguments.");
-        return Launcher::getLauncherFileName();
+        return pathToken(text, Launcher::getLauncherFileName(), "The launcher file ");
     }
     if (name == "TEMP_DIR") {
         if (count != 0)
             throwException(text, "TEMP_DIR function takes 0 arguments.");
-        SString dir = PlatformImpl::getSystemTempDirectory();
-        if (!dir.empty() && dir[dir.length() - 1] == '\\')
-            dir.erase(dir.length() - 1);
-        return dir;
+        // No trailing backslash to drop: a directory holding one is never taken.
+        return pathToken(text, PlatformImpl::getSystemTempDirectory(), "The temporary directory ");
     }
     throwException(text, "Invalid function name (" + name + ").");
 }
@@ -210,9 +222,18 @@ SString LaunchScript::callFunction(const SString& text, const SString& name, con
 SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
     const JVMFile* jvm = m_jvmFile;
     bool useEnvironment = jvmTag(jvm, "USE_CP_ENV_VAR") == "1";
-    SString cp = buildRuntimeClasspath(jvm, ".cp1");
+    // The pieces that are data (companion file entries, extracted archives)
+    // go into a command line as one shell word each: glued to the others by
+    // the separator, the class path stays one word whatever they hold. The
+    // environment takes them as they are.
+    auto addData = [&](SString& classpath, const SString& entries) {
+        if (!entries.empty())
+            addToClasspath(jvm, classpath, useEnvironment ? entries : CommandWords::token(entries, CommandWords::SHELL_WORD));
+    };
+    SString cp;
+    addData(cp, buildRuntimeClasspath(jvm, ".cp1"));
     addToClasspath(jvm, cp, buildJVMClasspath());
-    addToClasspath(jvm, cp, buildRuntimeClasspath(jvm, ".cp"));
+    addData(cp, buildRuntimeClasspath(jvm, ".cp"));
     for (const SString& arg : args) {
         SString entry(arg);
         if (useEnvironment) {
@@ -222,17 +243,12 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
                 entry.erase(0, 1);
             if (!entry.empty() && entry[entry.length() - 1] == '"')
                 entry.erase(entry.length() - 1);
+            entry = CommandWords::toData(entry);
         }
         addToClasspath(jvm, cp, entry);
     }
-    // The extracted archives' paths join the temporary directory (from the
-    // environment or the command line) and names from the file index: on a
-    // command line they are quoted when they hold anything the shell would
-    // read otherwise, a blank or a ";" say. The environment takes them as
-    // they are.
-    SString archives = buildJARClasspath();
-    addToClasspath(jvm, cp, useEnvironment ? archives : asShellWord(archives));
-    addToClasspath(jvm, cp, buildRuntimeClasspath(jvm, ".cp2"));
+    addData(cp, buildJARClasspath());
+    addData(cp, buildRuntimeClasspath(jvm, ".cp2"));
     if (useEnvironment) {
         SString variable = jvmTag(jvm, "CP_ENV_VAR");
         if (variable.empty()) {
@@ -312,7 +328,7 @@ SString LaunchScript::buildJVMClasspath() const { return jvmTag(m_jvmFile, "JVM_
 SString LaunchScript::buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const {
     SString cp;
     for (const SString& line : readCompanionLines(suffix))
-        addToClasspath(jvm, cp, line);
+        addToClasspath(jvm, cp, CommandWords::toData(jvmResolve(jvm, line)));
     return cp;
 }
 
@@ -323,11 +339,8 @@ SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
         if (equals == SString::npos)
             continue;
         SString prop = makeSystemProp(jvm, line.substr(0, equals), line.substr(equals + 1));
-        if (prop.empty())
-            continue;
-        if (!props.empty())
-            props += ' ';
-        props += prop;
+        if (!prop.empty())
+            appendWord(props, CommandWords::token(prop, CommandWords::SHELL_WORD));
     }
     return props;
 }
@@ -336,11 +349,8 @@ SString LaunchScript::buildRuntimeJavaArgs(const JVMFile* jvm) const {
     SString javaArgs;
     for (const SString& line : readCompanionLines(".ja")) {
         SString arg = jvmResolve(jvm, line);
-        if (arg.empty())
-            continue;
-        if (!javaArgs.empty())
-            javaArgs += ' ';
-        javaArgs += arg;
+        if (!arg.empty())
+            appendWord(javaArgs, CommandWords::token(arg, CommandWords::SHELL_WORD));
     }
     return javaArgs;
 }
@@ -399,12 +409,12 @@ SString LaunchScript::jvmTag(const JVMFile* jvm, const char* name) const {
 SString LaunchScript::jvmResolve(const JVMFile* jvm, const SString& text) const {
     if (!jvm)
         return text;
-    try {
-        return jvm->resolve(text);
-    } catch (const LauncherException&) {
-        // The descriptor's macros fail only when one reproduces itself; the
-        // log should show what was being expanded, as for our own errors.
-        logCommand(text);
-        throw;
-    }
+    return DescriptorMacros(*this, *jvm).resolve(text, '@');
+}
+
+SString LaunchScript::pathToken(const SString& text, const SString& path, const char* what) const {
+    if (!PlatformImpl::isSafeInDoubleQuotes(path))
+        throwException(text, what + path + " cannot be put into the command: " +
+                                 PlatformImpl::unsafeInDoubleQuotesReason() + ".");
+    return CommandWords::token(path, CommandWords::AS_IS);
 }

@@ -2,7 +2,9 @@
 // The launch script: a command template whose #ENV# and %FUNCTION%(...)
 // macros, then the JVM descriptor's @TAG@ macros, are expanded into the
 // command that starts the Java installer (or a JVM being verified), which is
-// then run in the launcher file's directory.
+// then run in the launcher file's directory. What the launcher itself puts
+// into the command (paths, companion file lines) passes the macro passes as
+// CommandWords tokens and is written into the command at the end.
 
 #include "launchscript/macro_handler.h"
 #include "tagfile/sstring.h"
@@ -22,8 +24,12 @@ public:
     LaunchScript(const SString& command, bool captureOutput, bool extractArchives);
 
     // The fully expanded command for `jvm`: environment variables, then
-    // functions, then the descriptor's own tags. Errors of the functions are
-    // LauncherException "Launch script error: ..." (see throwException).
+    // functions, then the descriptor's own tags, then the launcher's own
+    // words (CommandWords tokens, also those written into the template).
+    // Errors of the functions are LauncherException "Launch script error: ..."
+    // (see throwException); so is a Java home, descriptor file, launcher
+    // file or temporary directory that cannot stand between double quotes
+    // (PlatformImpl::isSafeInDoubleQuotes).
     SString resolve(const JVMFile& jvm);
 
     // Expands the command, appends each of `args` (may be null) as one
@@ -57,18 +63,20 @@ public:
     SString makeSystemProp(const JVMFile* jvm, const SString& name, const SString& value) const;
     // The JVM's own class path entries (its JVM_CLASSPATH).
     SString buildJVMClasspath() const;
-    // The lines of the companion file with `suffix`, joined as a class path.
+    // The jvm-resolved lines of the trusted companion file with `suffix`
+    // (see CompanionFile), joined as a class path: data, as they are. %CP%
+    // puts it into a command as one shell word.
     SString buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const;
-    // The name=value lines of the ".sp" companion file as system properties,
-    // joined with single blanks.
+    // The name=value lines of the trusted ".sp" companion file as system
+    // properties, each a token for one shell word, joined with single blanks.
     SString buildRuntimeSystemProps(const JVMFile* jvm) const;
-    // The jvm-resolved lines of the ".ja" companion file, joined with single blanks.
+    // The jvm-resolved lines of the trusted ".ja" companion file, each a
+    // token for one shell word, joined with single blanks.
     SString buildRuntimeJavaArgs(const JVMFile* jvm) const;
     // With archives allowed: a new temporary directory into which every class
     // path archive of the launcher file is extracted, their paths joined as a
     // class path. Otherwise empty, and nothing is created. (%CP% puts this
-    // part of a class path on the command line as one shell word, quoted when
-    // it holds characters the shell would interpret.)
+    // part of a class path into a command as one shell word.)
     SString buildJARClasspath() const;
     // Appends `entry` to `classpath` after jvm's CLASSPATH_SEPARATOR when the
     // class path is not empty; an empty entry adds nothing.
@@ -82,8 +90,12 @@ public:
     // The path of a companion file: the launcher file's path without its
     // extension, followed by `suffix`.
     static SString companionFileName(const char* suffix);
-    // `arg` as one double-quoted shell word that /bin/sh passes on byte for byte.
-    static SString quoteArgument(const SString& arg);
+
+    // A token that puts `path` into the command as it is (authors quote it),
+    // for `what` ("The Java home ", ...). A path that cannot stand between
+    // double quotes fails through throwException with `text`:
+    // what + path + " cannot be put into the command: " + the reason + ".".
+    SString pathToken(const SString& text, const SString& path, const char* what) const;
 
 protected:
     [[noreturn]] void expansionLimitReached(const SString& text, const SString& message) const override;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,9 +49,15 @@ public:
 
     const TempDir& dir() const { return m_dir; }
     std::string launcherFile() const { return m_launcherFile; }
+    // Companion files count only when they belong to root or to the launcher
+    // file's owner: an empty launcher file is made in the sandbox when there
+    // is none, so that the test's own files count whoever runs the tests.
     void setLauncherFile(const std::string& path) {
         m_launcherFile = path;
         Launcher::setLauncherFileName(SString(path.c_str()));
+        struct stat st;
+        if (path.compare(0, m_dir.path().size() + 1, m_dir.path() + "/") == 0 && ::stat(path.c_str(), &st) != 0)
+            std::ofstream(path, std::ios::binary);
     }
     // The directory the launcher makes its temporary files in.
     std::string tempPath() const { return m_dir.file("tmp"); }

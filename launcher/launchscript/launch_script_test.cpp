@@ -14,6 +14,7 @@
 #include "jvm/jvm_file.h"
 #include "launcher.h"
 #include "launcher_exception.h"
+#include "launchscript/command_words.h"
 #include "launchscript/launch_script_sandbox.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_input_files.h"
@@ -235,11 +236,18 @@ TEST_F(LaunchScriptTest, LauncherFileFunctionGivesTheLauncherPath) {
     EXPECT_EQ(resolve("%LAUNCHER_FILE%()"), sandbox.launcherFile());
 }
 
-TEST_F(LaunchScriptTest, TempDirDropsOneTrailingBackslash) {
+TEST_F(LaunchScriptTest, TempDirWithABackslashCannotBeChosen) {
     std::string odd = sandbox.dir().file("t\\\\");
     ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
-    PlatformImpl::setSystemTempDir(SString(odd.c_str()));
-    EXPECT_EQ(resolve("%TEMP_DIR%()"), sandbox.dir().file("t\\"));
+    sandbox.setEnv("LANG", "C");
+    try {
+        PlatformImpl::setSystemTempDir(SString(odd.c_str()));
+        FAIL() << "no error";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), "The temporary directory " + odd + " cannot be used: its path holds a double quote, a "
+                               "dollar sign, a backquote, a backslash or a line break.");
+    }
+    EXPECT_EQ(resolve("%TEMP_DIR%()"), sandbox.tempPath());
 }
 
 TEST_F(LaunchScriptTest, TempDirIsTheOneInEffect) {
@@ -353,6 +361,122 @@ TEST_F(LaunchScriptTest, ClassPathForTheEnvironmentWithoutAVariableNameIsDropped
 TEST_F(LaunchScriptTest, UseCpEnvVarOtherThanOneKeepsTheOption) {
     setTags({{"CLASSPATH", "-cp "}, {"JVM_CLASSPATH", "j.jar"}, {"USE_CP_ENV_VAR", "true"}, {"CP_ENV_VAR", "X"}});
     EXPECT_EQ(resolve("%CP%(\"\"\"q.jar\"\"\")"), "-cp j.jar\"q.jar\"");
+}
+
+// --- Companion file lines are data ---------------------------------------------
+
+struct DataCase {
+    const char* comment;
+    const char* suffix;
+    const char* content;
+    const char* text;
+    const char* expected;
+};
+
+class LaunchScriptDataTest : public LaunchScriptTest, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(LaunchScriptDataTest, EachLineIsOneWordThatNothingExpands) {
+    const DataCase& c = GetParam();
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}, {"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="},
+             {"JVM_HOME", "/opt/my jdk"}});
+    sandbox.setEnv("HOME", "/root");
+    sandbox.dir().write(std::string("setup") + c.suffix, c.content);
+    EXPECT_EQ(resolve(c.text), c.expected) << c.comment;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, LaunchScriptDataTest,
+    ::testing::Values(
+        // A blank in a class path entry no longer splits the option.
+        DataCase{"cp1 blank", ".cp1", "a b.jar\n", "%CP%()", "-cp \"a b.jar\""},
+        // Shell text in entries stays text; the file's entries are one word.
+        DataCase{"cp command", ".cp", "$(touch ran).jar\n`touch ran`.jar\n", "%CP%()",
+                 "-cp \"\\$(touch ran).jar:\\`touch ran\\`.jar\""},
+        DataCase{"cp2 separator", ".cp2", "x.jar;touch ran\n", "%CP%(\"y.jar\")", "-cp y.jar:\"x.jar;touch ran\""},
+        // Macros of the launch script are not expanded in a line.
+        DataCase{"cp macros", ".cp", "#HOME#/%TEMP_DIR%()/x.jar\n", "%CP%()", "-cp \"#HOME#/%TEMP_DIR%()/x.jar\""},
+        // The descriptor's tags are: the line is then one word as a whole.
+        DataCase{"cp tag", ".cp", "@JVM_HOME@/lib/tools.jar\n", "%CP%()", "-cp \"/opt/my jdk/lib/tools.jar\""},
+        // One system property per line, as one word.
+        DataCase{"sp command", ".sp", "a=$(touch ran) b\n", "[%RUNTIME_SYSTEMPROP%()]", "[\"-Da=\\$(touch ran) b\"]"},
+        DataCase{"sp quotes", ".sp", "p=\"q\"\nr=s\n", "[%RUNTIME_SYSTEMPROP%()]", "[\"-Dp=\\\"q\\\"\" -Dr=s]"},
+        DataCase{"sp tag", ".sp", "home=@JVM_HOME@\n", "[%RUNTIME_SYSTEMPROP%()]", "[\"-Dhome=/opt/my jdk\"]"},
+        // One Java argument per line, as one word: a blank does not make two.
+        DataCase{"ja blank", ".ja", "-Xmx64m -Xms32m\n", "[%RUNTIME_JAVAARGS%()]", "[\"-Xmx64m -Xms32m\"]"},
+        DataCase{"ja command", ".ja", "-Dx=`touch ran`\n-Dy=$HOME\n", "[%RUNTIME_JAVAARGS%()]",
+                 "[\"-Dx=\\`touch ran\\`\" \"-Dy=\\$HOME\"]"},
+        DataCase{"ja tag", ".ja", "-Dh=@JVM_HOME@\n", "[%RUNTIME_JAVAARGS%()]", "[\"-Dh=/opt/my jdk\"]"}),
+    [](const ::testing::TestParamInfo<DataCase>& info) { return "Row" + std::to_string(info.index); });
+
+TEST_F(LaunchScriptTest, CompanionLinesReachTheProgramAsWrittenAndRunNothing) {
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}, {"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}});
+    sandbox.dir().write("setup.cp1", "$(touch ran) 1.jar\n");
+    sandbox.dir().write("setup.sp", "p='a' \"b\" \\c\n");
+    sandbox.dir().write("setup.ja", "`touch ran`; *\n-Dx=#HOME#%TEMP_DIR%()\n");
+    sandbox.dir().write("show.sh", "printf '%s\\n' \"$@\"\n");
+    LaunchScript script(SString("sh show.sh %CP%() %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%()"), true, false);
+    script.execute(jvm, nullptr, false);
+    EXPECT_EQ(script.getStdOut().str(), "-cp\n$(touch ran) 1.jar\n-Dp='a' \"b\" \\c\n`touch ran`; *\n"
+                                        "-Dx=#HOME#%TEMP_DIR%()\n");
+    EXPECT_EQ(script.getStdErr(), "");
+    EXPECT_NE(access(sandbox.dir().file("ran").c_str(), F_OK), 0);
+}
+
+TEST_F(LaunchScriptTest, CompanionFileOthersCouldHaveWrittenIsNotUsed) {
+    setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
+    std::string path = sandbox.dir().write("setup.cp", "evil.jar\n");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(resolve("[%CP%(\"a.jar\")]"), "[-cp a.jar]");
+    EXPECT_EQ(sandbox.log(), "WARNING: Companion file " + path + " is not used: it is writable by group or others\n");
+}
+
+// --- Paths the launcher puts into the command ---------------------------------
+
+TEST_F(LaunchScriptTest, PathsReachTheCommandByteForByte) {
+    // Every macro delimiter and a blank in each path; an author quotes them.
+    const std::string odd = "a b#HOME#c%TEMP_DIR%()d@JVM_EXE@e%%f@@";
+    sandbox.setEnv("HOME", "/root");
+    std::string launcherDir = sandbox.dir().file(odd);
+    ASSERT_EQ(mkdir(launcherDir.c_str(), 0700), 0);
+    sandbox.setLauncherFile(launcherDir + "/setup.bin");
+    std::string temp = sandbox.dir().file("t" + odd);
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    PlatformImpl::setSystemTempDir(SString(temp.c_str()));
+    setTags({{"JVM_HOME", "/opt/j" + odd}, {"JVM_FILE", "/tmp/f" + odd}, {"JVM_EXE", "bin/java"}});
+    EXPECT_EQ(resolve("\"%LAUNCHER_FILE%()\" \"%TEMP_DIR%()\" \"@JVM_HOME@/@JVM_EXE@\" \"@JVM_FILE@\""),
+              "\"" + launcherDir + "/setup.bin\" \"" + temp + "\" \"/opt/j" + odd + "/bin/java\" \"/tmp/f" + odd + "\"");
+    // Also where a function resolves the descriptor's tags.
+    setTags({{"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}});
+    EXPECT_EQ(resolve("\"%SYSTEMPROP%(\"h\",\"@JVM_HOME@\")\" %IF_EXISTS%(\"JVM_HOME\",\"\"\"@JVM_HOME@\"\"\")"),
+              "\"-Dh=/opt/j" + odd + "\" \"/opt/j" + odd + "\"");
+}
+
+TEST_F(LaunchScriptTest, PathThatWouldLeaveTheAuthorsQuotesIsAnError) {
+    struct Row {
+        const char* comment;
+        std::string home;
+        std::string file;
+        const char* text;
+        std::string error;
+    };
+    const std::string reason = " cannot be put into the command: it holds a double quote, a dollar sign, a "
+                               "backquote, a backslash or a line break.";
+    const Row rows[] = {
+        // A home that would end the quotes, and one that would run a command.
+        {"quote", "/opt/a\"b", "", "\"@JVM_HOME@/bin/java\"", "The Java home /opt/a\"b" + reason},
+        {"command", "/opt/$(touch ran)", "", "x \"@JVM_HOME@\"", "The Java home /opt/$(touch ran)" + reason},
+        // Only one trailing backslash is the descriptor's own business.
+        {"backslash", "/opt/a\\b\\", "", "@JVM_HOME@", "The Java home /opt/a\\b" + reason},
+        {"file", "", "/tmp/x`id`", "@JVM_FILE@", "The JVM file /tmp/x`id`" + reason},
+    };
+    for (const Row& row : rows) {
+        setTags({{"JVM_HOME", row.home}, {"JVM_FILE", row.file}});
+        EXPECT_EQ(errorOf(row.text), "Launch script error: " + row.error) << row.comment;
+    }
+    sandbox.setLauncherFile(sandbox.dir().file("a\nb.bin"));
+    EXPECT_EQ(errorOf("\"%LAUNCHER_FILE%()\""),
+              "Launch script error: The launcher file " + sandbox.dir().file("a\nb.bin") + reason);
+    EXPECT_NE(access(sandbox.dir().file("ran").c_str(), F_OK), 0);
 }
 
 // --- Class path archives of the launcher file ---------------------------------
@@ -504,12 +628,13 @@ TEST_F(LaunchScriptTest, VariableGrowingAroundItsOwnReferenceStopsAtTheLengthBou
 
 TEST_F(LaunchScriptTest, ClassPathOptionCallingItselfStopsAtTheLengthBound) {
     // The option text brings the function back with every expansion, 4
-    // characters further on and 209 bytes longer (the companion file's entry
-    // included): 1254 expansions stay within the bound, the 1255th is refused.
+    // characters further on and 432 bytes longer (the companion file's entry
+    // included, as a token: twice its 204 bytes and 19 more): 606 expansions
+    // stay within the bound, the 607th is refused.
     setTags({{"CLASSPATH", "-cp %CP%() "}, {"CLASSPATH_SEPARATOR", ":"}});
     sandbox.dir().write("setup.cp", std::string(200, 'c') + ".jar\n");
     EXPECT_EQ(errorOf("%CP%()"), "Launch script error: Macro expansion does not end: the text grew past 262144 "
-                                 "bytes, a macro keeps reproducing itself (near character 5020).");
+                                 "bytes, a macro keeps reproducing itself (near character 2428).");
 }
 
 TEST_F(LaunchScriptTest, DescriptorIsInEffectOnlyDuringResolve) {
@@ -535,11 +660,18 @@ TEST_F(LaunchScriptTest, OtherDelimitersAreLeftAlone) {
 
 TEST_F(LaunchScriptTest, ProcessMacroReportsTheEndOfItsReplacement) {
     LaunchScript script(SString(""), true, false);
-    SString text("x%TEMP_DIR%()y");
-    unsigned end = 10;
+    SString text("x%REPLACE%(\"a\",\"bc\",\"aa\")y");
+    unsigned end = 9;
     script.processMacro(text, '%', 1, end);
-    EXPECT_EQ(text.str(), "x" + sandbox.tempPath() + "y");
-    EXPECT_EQ(end, 1 + sandbox.tempPath().size());
+    EXPECT_EQ(text, "xbcbcy");
+    EXPECT_EQ(end, 5u);
+    // A path goes in as a token that only the end of resolve turns into the path.
+    SString path("x%TEMP_DIR%()y");
+    end = 10;
+    script.processMacro(path, '%', 1, end);
+    EXPECT_EQ(path.find(sandbox.tempPath().c_str()), static_cast<unsigned>(SString::npos));
+    EXPECT_EQ(end, path.length() - 1);
+    EXPECT_EQ(CommandWords::toCommand(path).str(), "x" + sandbox.tempPath() + "y");
 }
 
 TEST_F(LaunchScriptTest, GetArgumentsLeavesThePositionBehindTheList) {
@@ -610,34 +742,5 @@ TEST_F(LaunchScriptTest, CommandStringScriptHasNoConsoleAndNoDescription) {
     EXPECT_FALSE(script.displaysConsole());
     EXPECT_EQ(script.getDescription(), "");
 }
-
-// --- Quoting of pass-through arguments ------------------------------------------
-
-struct QuoteCase {
-    const char* comment;
-    const char* arg;
-    const char* quoted;
-};
-
-class LaunchScriptQuoteTest : public ::testing::TestWithParam<QuoteCase> {};
-
-TEST_P(LaunchScriptQuoteTest, QuotesOneWord) {
-    EXPECT_EQ(LaunchScript::quoteArgument(GetParam().arg).str(), GetParam().quoted) << GetParam().comment;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Quoting, LaunchScriptQuoteTest,
-    ::testing::Values(
-        // Plain text is only enclosed.
-        QuoteCase{"plain", "abc", "\"abc\""},
-        // The empty argument stays one (empty) word.
-        QuoteCase{"empty", "", "\"\""},
-        // Double quote and backslash each get a backslash.
-        QuoteCase{"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        // So do the dollar sign and the backquote, which the shell would expand.
-        QuoteCase{"dollar and backquote", "$(id) `id` $HOME", "\"\\$(id) \\`id\\` \\$HOME\""},
-        // ! ' * ~ ; | & and newlines are literal inside double quotes: untouched.
-        QuoteCase{"literal in double quotes", "!x 'y' * ~ ;|&<>\nz", "\"!x 'y' * ~ ;|&<>\nz\""}),
-    [](const ::testing::TestParamInfo<QuoteCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

@@ -81,10 +81,21 @@ public:
 
     // --- Temporary files and cleanup ----------------------------------------
     // The directory temporary names are made in: -qf:tempdir when given,
-    // else TMPDIR when it names a usable directory, else "/var/tmp/".
+    // else TMPDIR when it names a usable directory that isSafeInDoubleQuotes
+    // (otherwise a log line says why it is passed over), else "/var/tmp/".
     static SString getSystemTempDirectory();
     // Takes `path` (unchanged) when it is an existing directory; else ignored.
+    // A path that is not isSafeInDoubleQuotes is refused with a
+    // LauncherException carrying the console text that says why.
     static void setSystemTempDir(const SString& path);
+    // True when `path` can stand between the double quotes of a launch script
+    // as it is: it holds no double quote, dollar sign, backquote, backslash
+    // or line break. Temporary directories, Java homes and the launcher file
+    // reach the installer's command that way.
+    static bool isSafeInDoubleQuotes(const SString& path);
+    // The English reason for log lines and errors about such a path:
+    // "it holds a double quote, a dollar sign, a backquote, a backslash or a line break".
+    static const char* unsafeInDoubleQuotesReason();
     // A new directory "qfj......" (mode 0700), registered for removal.
     // Throws LauncherException with the system's error text alone.
     static SString createTempSubDirectory();

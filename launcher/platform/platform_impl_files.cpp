@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog/msg_catalog.h"
 #include "launcher.h"
 #include "launcher_exception.h"
 #include "platform/delete_full_dir.h"
@@ -26,6 +27,8 @@ StringDeque PlatformImpl::m_sdqCreatedDrs;
 namespace {
 const char kDefaultTempDir[] = "/var/tmp/";
 const char kTempPrefix[] = "qfj";
+// Catalog text for a -qf:tempdir path that a command would interpret.
+const int kMsgUnsafeTempDir = 37;
 
 bool isDirectoryPath(const char* path) {
     struct stat st;
@@ -50,14 +53,33 @@ std::string tempNameTemplate() {
 SString PlatformImpl::getSystemTempDirectory() {
     if (m_tempDir.empty()) {
         const char* tmpdir = std::getenv("TMPDIR");
-        m_tempDir = isUsableDirectory(tmpdir) ? SString(tmpdir) : SString(kDefaultTempDir);
+        bool usable = isUsableDirectory(tmpdir);
+        // %TEMP_DIR%() puts the directory between the launch script's own
+        // double quotes, where such a path would end the quotes or expand.
+        if (usable && !isSafeInDoubleQuotes(tmpdir)) {
+            Launcher::logMessage("TMPDIR " + escapeControlChars(tmpdir) + " is not used: " + unsafeInDoubleQuotesReason() +
+                                     "; using " + kDefaultTempDir,
+                                 LOG_WARNING);
+            usable = false;
+        }
+        m_tempDir = usable ? SString(tmpdir) : SString(kDefaultTempDir);
     }
     return m_tempDir;
 }
 
 void PlatformImpl::setSystemTempDir(const SString& path) {
+    if (!isSafeInDoubleQuotes(path))
+        throw LauncherException(SString(get_msg_owned(kMsgUnsafeTempDir, path.c_str()).get()));
     if (isDirectoryPath(path.c_str()))
         m_tempDir = path;
+}
+
+bool PlatformImpl::isSafeInDoubleQuotes(const SString& path) {
+    return path.find_first_of("\"$`\\\n") == SString::npos;
+}
+
+const char* PlatformImpl::unsafeInDoubleQuotesReason() {
+    return "it holds a double quote, a dollar sign, a backquote, a backslash or a line break";
 }
 
 SString PlatformImpl::createTempSubDirectory() {

@@ -103,6 +103,70 @@ TEST_F(PlatformImplFilesTest, TempDirOptionNamingNoDirectoryIsIgnored) {
     EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
 }
 
+// Which paths can stand between a launch script's double quotes as they are.
+TEST_F(PlatformImplFilesTest, PathsSafeInDoubleQuotes) {
+    struct Row {
+        const char* path;
+        bool safe;
+    };
+    const Row rows[] = {
+        {"/var/tmp/", true},                    // the default
+        {"/tmp/my dir/x", true},                // a blank
+        {"/tmp/it's;a*b?[c]&|<>(){}~!", true},  // literal between double quotes
+        {"/tmp/#1%2@3", true},                  // macro delimiters: tokens keep them out of the passes
+        {"/tmp/d\xc3\xa9j\xc3\xa0", true},        // non-ASCII
+        {"/tmp/a\"b", false},                   // would end the quotes
+        {"/tmp/$(id)", false},                  // would run
+        {"/tmp/$HOME", false},                  // would expand
+        {"/tmp/`id`", false},                   // would run
+        {"/tmp/a\\b", false},                   // would escape the next character
+        {"/tmp/a\nb", false},                   // would end the line of the command
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(PlatformImpl::isSafeInDoubleQuotes(row.path), row.safe) << row.path;
+}
+
+TEST_F(PlatformImplFilesTest, TmpdirACommandWouldInterpretIsPassedOverWithALogLine) {
+    TempDir parent;
+    const std::string bad = parent.file("t $(touch ran)");
+    ASSERT_EQ(mkdir(bad.c_str(), 0700), 0);
+    ScopedEnv tmpdir("TMPDIR", bad.c_str());
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
+    // Said once, when the directory is chosen.
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
+    EXPECT_EQ(TempDir::logLines(m_log),
+              std::vector<std::string>{"WARNING: TMPDIR " + bad + " is not used: it holds a double quote, a dollar "
+                                       "sign, a backquote, a backslash or a line break; using /var/tmp/"});
+}
+
+TEST_F(PlatformImplFilesTest, TmpdirWithBlanksAndOtherCharactersIsUsed) {
+    TempDir parent;
+    const std::string odd = parent.file("t m'p;#1%2@3*");
+    ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
+    ScopedEnv tmpdir("TMPDIR", odd.c_str());
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), odd.c_str());
+    SString created = PlatformImpl::createTempSubDirectory();
+    EXPECT_EQ(directoryOf(created), odd);
+    EXPECT_EQ(TempDir::read(m_log), "");
+}
+
+TEST_F(PlatformImplFilesTest, TempDirOptionACommandWouldInterpretIsRefusedWithTheConsoleText) {
+    ScopedEnv lang("LANG", "C");
+    ScopedEnv tmpdir("TMPDIR", nullptr);
+    const std::string bad = m_dir.file("a\"b");
+    ASSERT_EQ(mkdir(bad.c_str(), 0700), 0);
+    try {
+        PlatformImpl::setSystemTempDir(SString(bad));
+        FAIL() << "no error";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), "The temporary directory " + bad + " cannot be used: its path holds a double "
+                                     "quote, a dollar sign, a backquote, a backslash or a line break.");
+    }
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
+    // Refused whether or not it names a directory: the option asked for it.
+    EXPECT_THROW(PlatformImpl::setSystemTempDir(SString(m_dir.file("missing $x"))), LauncherException);
+}
+
 TEST_F(PlatformImplFilesTest, TempFileIsNewEmptyPrivateAndRegistered) {
     PlatformImpl::setSystemTempDir(SString(m_dir.path()));
     SString first = PlatformImpl::createTempFile();
