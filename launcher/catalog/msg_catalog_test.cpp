@@ -161,7 +161,7 @@ const char* const english[msg_last_index + 1] = {
     "Choose the JVM Destination Directory",
     "Quillfen? is preparing the Quillfen Wizard, which\\nwill guide you through the rest of the setup process.\\nPlease wait...",
     "The log file %s is not used: it is a symbolic link, not a regular file, or belongs to another user.",
-    "The temporary directory %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.",
+    "The temporary directory %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash, an at sign or a line break.",
     "The Java home %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.",
     "The installer cannot run from %s: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break. Move or rename it and start it again.",
 };

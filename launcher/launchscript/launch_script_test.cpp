@@ -245,7 +245,7 @@ TEST_F(LaunchScriptTest, TempDirWithABackslashCannotBeChosen) {
         FAIL() << "no error";
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.message().str(), "The temporary directory " + odd + " cannot be used: its path holds a double quote, a "
-                               "dollar sign, a backquote, a backslash or a line break.");
+                               "dollar sign, a backquote, a backslash, an at sign or a line break.");
     }
     EXPECT_EQ(resolve("%TEMP_DIR%()"), sandbox.tempPath());
 }
@@ -439,7 +439,8 @@ TEST_F(LaunchScriptTest, PathsReachTheCommandByteForByte) {
     std::string launcherDir = sandbox.dir().file(odd);
     ASSERT_EQ(mkdir(launcherDir.c_str(), 0700), 0);
     sandbox.setLauncherFile(launcherDir + "/setup.bin");
-    std::string temp = sandbox.dir().file("t" + odd);
+    // No at sign in a temporary directory (see PlatformImpl::setSystemTempDir).
+    std::string temp = sandbox.dir().file("t a b#HOME#c%TEMP_DIR%()d%%f");
     ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
     PlatformImpl::setSystemTempDir(SString(temp.c_str()));
     setTags({{"JVM_HOME", "/opt/j" + odd}, {"JVM_FILE", "/tmp/f" + odd}, {"JVM_EXE", "bin/java"}});

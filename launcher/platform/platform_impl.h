@@ -81,12 +81,13 @@ public:
 
     // --- Temporary files and cleanup ----------------------------------------
     // The directory temporary names are made in: -qf:tempdir when given,
-    // else TMPDIR when it names a usable directory that isSafeInDoubleQuotes
-    // (otherwise a log line says why it is passed over), else "/var/tmp/".
+    // else TMPDIR when it names a usable directory whose path isSafeInDoubleQuotes
+    // and holds no at sign (otherwise a log line says why it is passed over),
+    // else "/var/tmp/".
     static SString getSystemTempDirectory();
     // Takes `path` (unchanged) when it is an existing directory; else ignored.
-    // A path that is not isSafeInDoubleQuotes is refused with a
-    // LauncherException carrying the console text that says why.
+    // A path that is not isSafeInDoubleQuotes or holds an at sign is refused
+    // with a LauncherException carrying the console text that says why.
     static void setSystemTempDir(const SString& path);
     // True when `path` can stand between the double quotes of a launch script
     // as it is: it holds no double quote, dollar sign, backquote, backslash

@@ -29,6 +29,16 @@ const char kDefaultTempDir[] = "/var/tmp/";
 const char kTempPrefix[] = "qfj";
 // Catalog text for a -qf:tempdir path that a command would interpret.
 const int kMsgUnsafeTempDir = 37;
+const char kUnusableTempDirReason[] =
+    "it holds a double quote, a dollar sign, a backquote, a backslash, an at sign or a line break";
+
+// %TEMP_DIR%() puts the directory between the launch script's own double
+// quotes. And the JVM descriptors a search generates lie in it: their path
+// reaches the instructions in S2, and the instructions read a value again for
+// references (LAUNCH @S2@), where an at sign would start one.
+bool isUsableTempDirName(const SString& path) {
+    return PlatformImpl::isSafeInDoubleQuotes(path) && path.find('@') == SString::npos;
+}
 
 bool isDirectoryPath(const char* path) {
     struct stat st;
@@ -54,10 +64,8 @@ SString PlatformImpl::getSystemTempDirectory() {
     if (m_tempDir.empty()) {
         const char* tmpdir = std::getenv("TMPDIR");
         bool usable = isUsableDirectory(tmpdir);
-        // %TEMP_DIR%() puts the directory between the launch script's own
-        // double quotes, where such a path would end the quotes or expand.
-        if (usable && !isSafeInDoubleQuotes(tmpdir)) {
-            Launcher::logMessage("TMPDIR " + escapeControlChars(tmpdir) + " is not used: " + unsafeInDoubleQuotesReason() +
+        if (usable && !isUsableTempDirName(tmpdir)) {
+            Launcher::logMessage("TMPDIR " + escapeControlChars(tmpdir) + " is not used: " + kUnusableTempDirReason +
                                      "; using " + kDefaultTempDir,
                                  LOG_WARNING);
             usable = false;
@@ -68,7 +76,7 @@ SString PlatformImpl::getSystemTempDirectory() {
 }
 
 void PlatformImpl::setSystemTempDir(const SString& path) {
-    if (!isSafeInDoubleQuotes(path))
+    if (!isUsableTempDirName(path))
         throw LauncherException(SString(get_msg_owned(kMsgUnsafeTempDir, path.c_str()).get()));
     if (isDirectoryPath(path.c_str()))
         m_tempDir = path;

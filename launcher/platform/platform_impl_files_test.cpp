@@ -126,22 +126,32 @@ TEST_F(PlatformImplFilesTest, PathsSafeInDoubleQuotes) {
         EXPECT_EQ(PlatformImpl::isSafeInDoubleQuotes(row.path), row.safe) << row.path;
 }
 
-TEST_F(PlatformImplFilesTest, TmpdirACommandWouldInterpretIsPassedOverWithALogLine) {
+TEST_F(PlatformImplFilesTest, TmpdirACommandOrTheInstructionsWouldInterpretIsPassedOverWithALogLine) {
     TempDir parent;
-    const std::string bad = parent.file("t $(touch ran)");
-    ASSERT_EQ(mkdir(bad.c_str(), 0700), 0);
-    ScopedEnv tmpdir("TMPDIR", bad.c_str());
-    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
-    // Said once, when the directory is chosen.
-    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
-    EXPECT_EQ(TempDir::logLines(m_log),
-              std::vector<std::string>{"WARNING: TMPDIR " + bad + " is not used: it holds a double quote, a dollar "
-                                       "sign, a backquote, a backslash or a line break; using /var/tmp/"});
+    const char* const names[] = {
+        "t $(touch ran)", // would run between the launch script's quotes
+        "t\"q",           // would end them
+        "t@S1@",          // the generated descriptor's path in S2 would read as a reference
+    };
+    for (const char* name : names) {
+        PlatformImpl::resetForTesting();
+        ::unlink(m_log.c_str());
+        const std::string bad = parent.file(name);
+        ASSERT_EQ(mkdir(bad.c_str(), 0700), 0);
+        ScopedEnv tmpdir("TMPDIR", bad.c_str());
+        EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
+        // Said once, when the directory is chosen.
+        EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
+        EXPECT_EQ(TempDir::logLines(m_log),
+                  std::vector<std::string>{"WARNING: TMPDIR " + bad + " is not used: it holds a double quote, a "
+                                           "dollar sign, a backquote, a backslash, an at sign or a line break; "
+                                           "using /var/tmp/"});
+    }
 }
 
 TEST_F(PlatformImplFilesTest, TmpdirWithBlanksAndOtherCharactersIsUsed) {
     TempDir parent;
-    const std::string odd = parent.file("t m'p;#1%2@3*");
+    const std::string odd = parent.file("t m'p;#1%2*");
     ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
     ScopedEnv tmpdir("TMPDIR", odd.c_str());
     EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), odd.c_str());
@@ -160,11 +170,12 @@ TEST_F(PlatformImplFilesTest, TempDirOptionACommandWouldInterpretIsRefusedWithTh
         FAIL() << "no error";
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.message().str(), "The temporary directory " + bad + " cannot be used: its path holds a double "
-                                     "quote, a dollar sign, a backquote, a backslash or a line break.");
+                                     "quote, a dollar sign, a backquote, a backslash, an at sign or a line break.");
     }
     EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), "/var/tmp/");
     // Refused whether or not it names a directory: the option asked for it.
     EXPECT_THROW(PlatformImpl::setSystemTempDir(SString(m_dir.file("missing $x"))), LauncherException);
+    EXPECT_THROW(PlatformImpl::setSystemTempDir(SString(m_dir.path() + "/a@b")), LauncherException);
 }
 
 TEST_F(PlatformImplFilesTest, TempFileIsNewEmptyPrivateAndRegistered) {
