@@ -6,7 +6,6 @@
 // would do as root goes into a directory only root can write; it must stay
 // empty, and the normal launch must still work. Real JVMs throughout.
 // Needs root (the other user is made from it).
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hardening_workspace.h"
 #include "jvm/jvm_test_support.h"
 #include "platform/forked_child.h"
 #include "testing/run_process.h"
@@ -28,22 +28,9 @@ namespace {
 const char kInstalled[] = "hello-installed.txt";
 const char kUnsafeReason[] = "its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.";
 
-std::set<std::string> entries(const std::string& path) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
+using jvmtest::hasLine;
 
-bool hasLine(const std::string& text, const std::string& line) {
-    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
+std::set<std::string> entries(const std::string& path) { return HardeningWorkspace::entries(path); }
 
 // Runs `body` as the user nobody in a forked child. Empty when it returned
 // true there; otherwise what went wrong.
