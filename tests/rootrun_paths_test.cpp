@@ -144,7 +144,8 @@ TEST_F(RootRunPathsTest, CompanionFilesPlantedByAnotherUserAreNotUsed) {
     expectInstalled(r);
     expectNothingElse();
     const std::string text = TempDir::read(log());
-    const std::string others = " is not used: it is owned by user id 65534, neither root nor the owner of the launcher file";
+    const std::string others =
+        " is not used: it is owned by user id 65534, neither root nor the owner of the launcher file";
     EXPECT_TRUE(hasLine(text, "WARNING: Companion file " + base + ".cp1" + others)) << text;
     EXPECT_TRUE(hasLine(text, "WARNING: Companion file " + base + ".ja" + others)) << text;
     EXPECT_TRUE(hasLine(text, "WARNING: Companion file " + base + ".cp is not used: it is a symbolic link")) << text;
@@ -310,7 +311,8 @@ TEST_F(RootRunPathsTest, PathsOfAnInputFileAreOneWordEach) {
                                     mark("verify") + ";\n",
          "0\n"},
         // A real JVM in a home whose name has blanks and shell characters verifies.
-        {"verify odd home", "ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: " + descriptor + "\nVERIFY_JVM_HOME: " + spaced + "\n",
+        {"verify odd home",
+         "ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: " + descriptor + "\nVERIFY_JVM_HOME: " + spaced + "\n",
          "1\n"},
         // The JVM installer is one path, blanks and ";" included.
         {"install", "ACTION: INSTALL_JVM\nINSTALL_JVM_EXE: " + installerScript + "/lay down.sh\nINSTALL_JVM_DEST: " +

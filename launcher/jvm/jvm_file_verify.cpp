@@ -79,7 +79,8 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
     if (homeInCommand[homeInCommand.length() - 1] == '\\')
         homeInCommand.erase(homeInCommand.length() - 1);
     if (!PlatformImpl::isSafeInDoubleQuotes(homeInCommand)) {
-        Launcher::logMessage("Not verifying the JVM at " + escapeControlChars(home) + ": " + PlatformImpl::unsafeInDoubleQuotesReason(),
+        Launcher::logMessage("Not verifying the JVM at " + escapeControlChars(home) + ": " +
+                                 PlatformImpl::unsafeInDoubleQuotesReason(),
                              LOG_WARNING);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;

@@ -429,7 +429,8 @@ TEST_F(JVMFileVerifyTest, AHomeThatCannotStandBetweenDoubleQuotesIsNotVerified) 
         EXPECT_EQ(ui_progress - before, 2);
         // The log line shows the path with its control characters escaped.
         EXPECT_EQ(logText(), "WARNING: Not verifying the JVM at " + escapeControlChars(SString(home.c_str())).str() +
-                                 ": it holds a double quote, a dollar sign, a backquote, a backslash or a line break\n");
+                                 ": it holds a double quote, a dollar sign, a backquote, a backslash or a line "
+                                 "break\n");
     }
     EXPECT_TRUE(fakes.calls().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("ran")));

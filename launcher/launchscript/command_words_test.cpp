@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"hash", "#x", "\"#x\"", "\"#x\""},
         QuoteCase{"tilde", "~root", "\"~root\"", "\"~root\""},
         // Bytes above 127 are quoted, and arrive unchanged.
-        QuoteCase{"non-ASCII", "/tmp/d\xc3\xa9j\xc3\xa0", "\"/tmp/d\xc3\xa9j\xc3\xa0\"", "\"/tmp/d\xc3\xa9j\xc3\xa0\""}),
+        QuoteCase{"non-ASCII", "/tmp/d\xc3\xa9j\xc3\xa0", "\"/tmp/d\xc3\xa9j\xc3\xa0\"",
+                  "\"/tmp/d\xc3\xa9j\xc3\xa0\""}),
     [](const ::testing::TestParamInfo<QuoteCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(CommandWordsTest, EveryByteArrivesThroughTheShellAsItWas) {

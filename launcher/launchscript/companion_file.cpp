@@ -103,7 +103,8 @@ std::vector<SString> CompanionFile::readLines(const SString& path, uid_t launche
     UniqueFd fd = openTrusted(path, launcherOwner, reason);
     if (!fd) {
         if (!reason.empty())
-            Launcher::logMessage("Companion file " + escapeControlChars(path) + " is not used: " + escapeControlChars(reason),
+            Launcher::logMessage("Companion file " + escapeControlChars(path) +
+                                     " is not used: " + escapeControlChars(reason),
                                  LOG_WARNING);
         return lines;
     }

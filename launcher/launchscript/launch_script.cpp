@@ -227,8 +227,10 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
     // the separator, the class path stays one word whatever they hold. The
     // environment takes them as they are.
     auto addData = [&](SString& classpath, const SString& entries) {
-        if (!entries.empty())
-            addToClasspath(jvm, classpath, useEnvironment ? entries : CommandWords::token(entries, CommandWords::SHELL_WORD));
+        if (entries.empty())
+            return;
+        addToClasspath(jvm, classpath,
+                       useEnvironment ? entries : CommandWords::token(entries, CommandWords::SHELL_WORD));
     };
     SString cp;
     addData(cp, buildRuntimeClasspath(jvm, ".cp1"));

@@ -244,8 +244,8 @@ TEST_F(LaunchScriptTest, TempDirWithABackslashCannotBeChosen) {
         PlatformImpl::setSystemTempDir(SString(odd.c_str()));
         FAIL() << "no error";
     } catch (const LauncherException& e) {
-        EXPECT_EQ(e.message().str(), "The temporary directory " + odd + " cannot be used: its path holds a double quote, a "
-                               "dollar sign, a backquote, a backslash, an at sign or a line break.");
+        EXPECT_EQ(e.message().str(), "The temporary directory " + odd + " cannot be used: its path holds a double "
+                                     "quote, a dollar sign, a backquote, a backslash, an at sign or a line break.");
     }
     EXPECT_EQ(resolve("%TEMP_DIR%()"), sandbox.tempPath());
 }
@@ -445,7 +445,8 @@ TEST_F(LaunchScriptTest, PathsReachTheCommandByteForByte) {
     PlatformImpl::setSystemTempDir(SString(temp.c_str()));
     setTags({{"JVM_HOME", "/opt/j" + odd}, {"JVM_FILE", "/tmp/f" + odd}, {"JVM_EXE", "bin/java"}});
     EXPECT_EQ(resolve("\"%LAUNCHER_FILE%()\" \"%TEMP_DIR%()\" \"@JVM_HOME@/@JVM_EXE@\" \"@JVM_FILE@\""),
-              "\"" + launcherDir + "/setup.bin\" \"" + temp + "\" \"/opt/j" + odd + "/bin/java\" \"/tmp/f" + odd + "\"");
+              "\"" + launcherDir + "/setup.bin\" \"" + temp + "\" \"/opt/j" + odd + "/bin/java\" \"/tmp/f" + odd +
+                  "\"");
     // Also where a function resolves the descriptor's tags.
     setTags({{"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}});
     EXPECT_EQ(resolve("\"%SYSTEMPROP%(\"h\",\"@JVM_HOME@\")\" %IF_EXISTS%(\"JVM_HOME\",\"\"\"@JVM_HOME@\"\"\")"),
