@@ -251,6 +251,14 @@ namespace {
 // Catalog text shown when the named log file is not used.
 const int kMsgLogFileRefused = 36;
 
+// Whether a log file with these attributes is refused: anything but a
+// regular file, and as root a file of another user or one with a second name
+// (a hard link planted to a file root owns) is someone else's to aim.
+bool refusedLogFile(const struct stat& st) {
+    const uid_t self = geteuid();
+    return !S_ISREG(st.st_mode) || (self == 0 && (st.st_uid != self || st.st_nlink != 1));
+}
+
 // Opens the log for one line. `refused` tells that the name must not be used
 // at all: another user may have put a link, a FIFO or a file of their own
 // there to make this run write (as root) where they choose. Any other failure
@@ -258,18 +266,18 @@ const int kMsgLogFileRefused = 36;
 UniqueFd openLogFile(const SString& name, bool& refused) {
     // O_NONBLOCK: a FIFO under the name must not stall the run until someone reads it.
     UniqueFd fd(open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    struct stat st;
     if (!fd) {
-        // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads, or a socket; EISDIR: a directory.
-        refused = errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads, or a socket;
+        // EISDIR: a directory. Protections for sticky directories may deny
+        // the open of another user's link or file instead (EACCES): what the
+        // name holds tells then. Nothing was opened either way.
+        refused = errno == ELOOP || errno == ENXIO || errno == EISDIR ||
+                  (lstat(name.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || refusedLogFile(st)));
         return fd;
     }
     // What was opened decides, not what the name showed a moment earlier.
-    // As root, a file of another user, or one with a second name (a hard link
-    // planted to a file root owns), is theirs to aim.
-    struct stat st;
-    const uid_t self = geteuid();
-    refused = fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-              (self == 0 && (st.st_uid != self || st.st_nlink != 1));
+    refused = fstat(fd.get(), &st) != 0 || refusedLogFile(st);
     if (refused)
         fd.reset();
     return fd;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -201,4 +202,22 @@ TEST_F(LauncherLogRefusalTest, AsRootAFileOfAnotherUserOrWithASecondNameIsRefuse
     ASSERT_EQ(link(target.c_str(), linked.c_str()), 0);
     EXPECT_EQ(logTwoLines(linked), refusal(linked));
     EXPECT_EQ(TempDir::read(target), "root's own\n");
+
+    // In a sticky directory the system itself may deny opening another
+    // user's link or file; that is a refusal too, not a lost line.
+    const std::string sticky = dir.file("sticky");
+    ASSERT_EQ(mkdir(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    const std::string theirLink = sticky + "/link.log";
+    std::filesystem::create_symlink(target, theirLink);
+    ASSERT_EQ(lchown(theirLink.c_str(), 4321, 4321), 0);
+    const std::string theirFile = sticky + "/file.log";
+    std::ofstream(theirFile) << "theirs\n";
+    ASSERT_EQ(chown(theirFile.c_str(), 4321, 4321), 0);
+    for (const std::string& name : {theirLink, theirFile}) {
+        Launcher::resetForTesting();
+        EXPECT_EQ(logTwoLines(name), refusal(name));
+    }
+    EXPECT_EQ(TempDir::read(target), "root's own\n");
+    EXPECT_EQ(TempDir::read(theirFile), "theirs\n");
 }
