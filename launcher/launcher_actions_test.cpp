@@ -11,7 +11,12 @@
 
 #include "launcher.h"
 #include "launcher_exception.h"
+#include "payload/file_index_entry.h"
+#include "payload/launcher_file_fixture.h"
+#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
+#include "platform/stdin_feed.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -85,6 +90,38 @@ TEST_F(LauncherActionsTest, InstallerOfTheInputFileIsOnePathNeverShellText) {
         EXPECT_NE(::access(dir.file("ran").c_str(), F_OK), 0);
         EXPECT_NE(::access((dest + "/ran").c_str(), F_OK), 0);
     }
+}
+
+TEST_F(LauncherActionsTest, PromptedJVMDirectoryThatWouldBreakTheLaunchScriptsQuotesIsRefused) {
+    // The installed JVM's home is the directory the user types; @JVM_HOME@
+    // would carry it into the installer's command between double quotes.
+    const std::string setup = dir.file("setup.bin");
+    LauncherFileFixture::writeFile(
+        setup, LauncherFileFixture::build({{FILE_TYPE_JVM_INSTALLER, 1, "install.sh", "#!/bin/sh\ntouch ran\n"}}));
+    Launcher::setLauncherFileName(SString(setup.c_str()));
+    Launcher::inputFiles().load(false);
+    PlatformImpl::setSilent(false);
+    PlatformImpl::hideUI(0);
+    ScopedEnv lang("LANG", "C");
+    // The prompt reads one word: no blank in it.
+    const std::string typed = dir.file("jdk$(touch${IFS}ran)");
+    ::mkdir(typed.c_str(), 0755);
+    StdinFeed answer(typed + "\n");
+    testing::internal::CaptureStdout();
+    try {
+        Launcher::installJVM(INSTALL_JVM_PROMPT);
+        ADD_FAILURE() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), "The Java home " + typed + " cannot be used: its path holds a double quote, a "
+                                     "dollar sign, a backquote, a backslash or a line break.");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("The Java home " + typed + " cannot be used: "), std::string::npos) << out;
+    EXPECT_TRUE(Launcher::errorShown());
+    // Nothing was extracted or run there.
+    EXPECT_NE(::access((typed + "/install.sh").c_str(), F_OK), 0);
+    EXPECT_NE(::access((typed + "/ran").c_str(), F_OK), 0);
+    EXPECT_EQ(Launcher::getLongVariable(1), 0);
 }
 
 }  // namespace
