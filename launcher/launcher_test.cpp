@@ -184,7 +184,8 @@ TEST_F(LauncherLogRefusalTest, ANewLogIsCreatedForItsOwnerOnlyAndAnExistingOneIs
     chmod(log.c_str(), 0644);
     Launcher::resetForTesting();
     EXPECT_EQ(logTwoLines(log), "");
-    EXPECT_EQ(TempDir::read(log), "------------------\nfirst\nWARNING: second\n------------------\nfirst\nWARNING: second\n");
+    EXPECT_EQ(TempDir::read(log), "------------------\nfirst\nWARNING: second\n"
+                                  "------------------\nfirst\nWARNING: second\n");
     ASSERT_EQ(stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }

@@ -210,7 +210,8 @@ TEST_F(ExecutableTrustTest, TheResolvedHomeLeadsToTheCheckedFileByTheExecutableN
         {real, "lib/java",                                       // a link inside the name: the name no longer fits
          "refused: " + real + "/lib/java leads to " + real + "/jre/bin/java, which does not end in /lib/java"},
         {dir.file("odd"), "bin/java",                            // a link to a file of another name
-         "refused: " + dir.file("odd/bin/java") + " leads to " + real + "/bin/javabin, which does not end in /bin/java"},
+         "refused: " + dir.file("odd/bin/java") + " leads to " + real +
+             "/bin/javabin, which does not end in /bin/java"},
         {dir.file("none"), "bin/java",                           // nothing there: refused, not waited for
          "refused: " + dir.file("none") + ": No such file or directory"},
     };

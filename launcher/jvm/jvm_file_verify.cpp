@@ -29,8 +29,8 @@ const long kProgressJVMRun = 6;
 bool checkPropertiesGiven(const TagFile& descriptor) {
     if (!descriptor.getTagValue(jvmPropertiesTag, 0).empty())
         return true;
-    Launcher::logMessage("Unable to verify " + escapeControlChars(descriptor.getFileName()) + " because the " + jvmPropertiesTag +
-                             " tag was not specified.",
+    Launcher::logMessage("Unable to verify " + escapeControlChars(descriptor.getFileName()) + " because the " +
+                             jvmPropertiesTag + " tag was not specified.",
                          LOG_WARNING);
     return false;
 }
@@ -85,7 +85,9 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
-    Launcher::logMessage("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " + escapeControlChars(description), LOG_INFO);
+    Launcher::logMessage("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " +
+                             escapeControlChars(description),
+                         LOG_INFO);
     if (!PlatformImpl::fileExists(exePath)) {
         Launcher::logMessage(escapeControlChars(exePath) + " does not exist", LOG_INFO);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
@@ -126,7 +128,8 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
 JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& name) {
     if (!checkPropertiesGiven(m_descriptor))
         return nullptr;
-    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using platform hints", LOG_INFO);
+    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using platform hints",
+                         LOG_INFO);
 
     const unsigned hintCount = m_descriptor.getTagValueCount("PLATFORM_HINT");
     for (unsigned i = 0; i < hintCount; ++i) {
@@ -136,7 +139,8 @@ JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& na
         const SString resolved = PlatformImpl::getPlatformHint(hint);
         if (resolved.empty())
             continue;
-        Launcher::logMessage("Checking JVM at " + escapeControlChars(resolved) + " which was resolved from platform hint " + escapeControlChars(hint),
+        Launcher::logMessage("Checking JVM at " + escapeControlChars(resolved) +
+                                 " which was resolved from platform hint " + escapeControlChars(hint),
                              LOG_INFO);
         if (JVMMatch* match = verify(resolved, dir, name))
             return match;

@@ -65,7 +65,8 @@ void JVMFiles::search(JVMMatchPtrDeque& result) {
 
     const SString& userHome = Launcher::userJavaHome();
     if (!userHome.empty()) {
-        Launcher::logMessage("Checking user specified Java home directory => " + escapeControlChars(userHome), LOG_INFO);
+        Launcher::logMessage("Checking user specified Java home directory => " + escapeControlChars(userHome),
+                             LOG_INFO);
         for (long i = 0; i < m_jvmFiles.size() && !m_currentMatch; ++i)
             m_currentMatch.reset(m_jvmFiles.at(i)->verify(userHome, m_verifyClassDir, m_verifyClassName));
     }

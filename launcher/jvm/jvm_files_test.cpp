@@ -292,10 +292,11 @@ TEST_F(JVMFilesTest, CandidatesAreCutByPlainSuffixComparison) {
     EXPECT_EQ(result.size(), 0);
     // Neither descriptor takes a path shorter than its executable: one candidate, "/x/".
     // As root a candidate missing at the check is refused before verification.
-    const std::string tried = geteuid() == 0 ? "Not verifying /x/ found by the disk scan: /x: No such file or directory\n"
-                                             : "Verifying JVM at /x/bin/java\n"
-                                               "   for JVM: A\n"
-                                               "/x/bin/java does not exist\n";
+    const std::string tried = geteuid() == 0
+                                  ? "Not verifying /x/ found by the disk scan: /x: No such file or directory\n"
+                                  : "Verifying JVM at /x/bin/java\n"
+                                    "   for JVM: A\n"
+                                    "/x/bin/java does not exist\n";
     EXPECT_EQ(logText(), "------------------\n"
                          "Beginning exhaustive search\n"
                          "Processing unverified matches.\n"

@@ -128,7 +128,8 @@ int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool show
             command += CommandWords::doubleQuoted(arg);
         }
     }
-    Launcher::logMessage("Executing launch script command: " + escapeControlChars(command) + " in working directory " + escapeControlChars(directory),
+    Launcher::logMessage("Executing launch script command: " + escapeControlChars(command) +
+                             " in working directory " + escapeControlChars(directory),
                          LOG_INFO);
     bool console = m_displayConsole || showConsole;
     bool capture = !console && m_captureOutput;
@@ -259,7 +260,8 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
                 LOG_ERROR);
         } else {
             PlatformImpl::setEnvironmentVariable(variable, cp);
-            Launcher::logMessage("Set env var " + escapeControlChars(variable) + " to " + escapeControlChars(cp) + "\n", LOG_INFO);
+            Launcher::logMessage("Set env var " + escapeControlChars(variable) + " to " + escapeControlChars(cp) + "\n",
+                                 LOG_INFO);
         }
         return SString();
     }

@@ -219,10 +219,10 @@ TEST(TextHelpers, EscapeControlCharsKeepsEveryNameOnItsLogLine) {
         {"d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},                           // UTF-8 bytes kept
         {"\x85\x9b", "\x85\x9b"},                                               // bytes above 127 kept
         {"c:\\dir", "c:\\dir"},                                                 // a backslash before "d" stands alone
-        {"sh -c \"a\\\"b\\$c\"", "sh -c \"a\\\"b\\$c\""},                         // a shell command's escapes read unchanged
+        {"sh -c \"a\\\"b\\$c\"", "sh -c \"a\\\"b\\$c\""},                         // a shell command's escapes stay
         {"a\\nb", "a\\\\nb"},                                                   // backslash + "n" is not a line feed
         {"\\r\\t\\x41", "\\\\r\\\\t\\\\x41"},                                   // the same for "r", "t" and "x"
-        {"a\\\\b", "a\\\\\\b"},                                                 // two backslashes: the first one doubled
+        {"a\\\\b", "a\\\\\\b"},                                                 // two backslashes: the first doubled
         {"a\\\n", "a\\\\\\n"},                                                  // backslash before an escaped byte
         {"end\\", "end\\"},                                                     // a trailing backslash stands alone
     };
@@ -258,7 +258,8 @@ TEST(TextHelpers, EscapedTextHasNoControlBytesAndReadsBackExactly) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             for (const std::string& original : {std::string{'\\', char(a), char(b)}, std::string{char(a), char(b)}}) {
-                std::string escaped = escapeControlChars(SString(original.data(), static_cast<unsigned>(original.size()))).str();
+                const SString text(original.data(), static_cast<unsigned>(original.size()));
+                const std::string escaped = escapeControlChars(text).str();
                 for (char c : escaped)
                     ASSERT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << a << " " << b;
                 ASSERT_EQ(unescape(escaped), original) << a << " " << b << " [" << escaped << "]";
