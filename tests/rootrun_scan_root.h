@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm/jvm_test_support.h"
 #include "platform/forked_child.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
@@ -99,11 +100,7 @@ public:
 
     // The lines of the file `inside`.
     std::vector<std::string> lines(const std::string& inside) const {
-        std::vector<std::string> out;
-        std::istringstream in(TempDir::read(host(inside)));
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
+        return jvmtest::splitLines(TempDir::read(host(inside)));
     }
 
     bool exists(const std::string& inside) const {

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "jvm/jvm_test_support.h"
 #include "rootrun_scan_root.h"
 
 namespace {
@@ -22,14 +22,6 @@ namespace {
 // Candidates the other user plants, and scans run while they move them.
 const int kCandidates = 500;
 const int kRuns = 3;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // Renames `a` to `b`, or back when `a` is not there.
 void flip(const std::string& a, const std::string& b) {
@@ -102,7 +94,7 @@ TEST_F(RootRunScanTest, ProgramsRenamedIntoPlaceByAnotherUserNeverRunAsRoot) {
         ProcessResult r = root.run({"-qf:in", "/in.tag"});
         EXPECT_EQ(r.status, 0) << r.err;
         // Only root's own JVM is listed, by its physical home.
-        const std::vector<std::string> out = linesOf(r.out);
+        const std::vector<std::string> out = jvmtest::splitLines(r.out);
         EXPECT_EQ(out.size(), 3u) << r.out;
         if (out.size() >= 2) {
             EXPECT_EQ(out[0], "1");
@@ -139,7 +131,7 @@ TEST_F(RootRunScanTest, AProgramInPlaceBeforeTheScanButOfAnotherUserIsNotRun) {
     }));
     ProcessResult r = root.run({"-qf:in", "/in.tag"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> out = linesOf(r.out);
+    const std::vector<std::string> out = jvmtest::splitLines(r.out);
     ASSERT_EQ(out.size(), 3u) << r.out;
     EXPECT_EQ(out[1], "/trusted/jdk");
     EXPECT_FALSE(root.exists("/won"));
