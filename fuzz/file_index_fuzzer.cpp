@@ -19,9 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "launcher_inspector.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"

@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/launcher_actions.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "tagfile/tag_file.h"
 
 namespace {

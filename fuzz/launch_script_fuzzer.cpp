@@ -21,9 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
 #include "jvm/jvm_file.h"
-#include "launcher_exception.h"
 #include "launchscript/launch_script.h"
 #include "tagfile/tag_file.h"
 

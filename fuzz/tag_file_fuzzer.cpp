@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
-#include "launcher_exception.h"
 #include "tagfile/tag_file.h"
 
 namespace {

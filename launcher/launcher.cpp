@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/file_ptr.h"
+#include "base/text_helpers.h"
+#include "base/unique_fd.h"
 #include "catalog/msg_catalog.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
-#include "platform/unique_fd.h"
-#include "tagfile/file_ptr.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 // Class-wide state, in the order it must be built (and destroyed in reverse).
 SString Launcher::m_logFileName;

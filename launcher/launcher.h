@@ -2,9 +2,9 @@
 // The launcher's entry, its class-wide state (file names, variables S1-S10 and
 // N1-N5, the loaded input files, the installer's arguments) and its actions.
 
-#include "launcher_exception.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/launcher_exception.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 
 class LauncherInputFiles;
 class TagFile;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
@@ -15,7 +16,6 @@
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 void showOrHide(bool showUI) {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/launcher_exception.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_input_files.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "platform/platform_impl.h"
 #include "platform/stdout_capture.h"
-#include "platform/unique_fd.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "launcher.h"
 #include "platform/platform_impl.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 // The launcher reads its own file, so it needs that file's absolute path.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "hardening_workspace.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/launcher_input_files.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
-#include "tagfile/text_helpers.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 

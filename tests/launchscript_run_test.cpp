@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "jvm/jvm_file.h"
-#include "launcher_exception.h"
 #include "launchscript/launch_script.h"
 #include "launchscript/launch_script_sandbox.h"
 #include "platform/platform_impl.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "hardening_workspace.h"
-#include "platform/unique_fd.h"
 #include "rootrun_scan_root.h"
 
 namespace {

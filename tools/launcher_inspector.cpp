@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_layout.h"
 

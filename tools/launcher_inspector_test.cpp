@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
 #include "testing/temp_dir.h"

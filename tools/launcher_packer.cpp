@@ -9,12 +9,12 @@
 #include <cstring>
 #include <set>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
+#include "base/unique_fd.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
-#include "platform/unique_fd.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "testing/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "launcher_inspector.h"
 #include "launcher_packer.h"
 

@@ -1,10 +1,10 @@
 #include "instructions/instructions.h"
 
+#include "base/string_deque.h"
+#include "base/text_helpers.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/variable_ref.h"
-#include "tagfile/string_deque.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 const char* const Instructions::g_instructionsTag = "INSTRUCTIONS";
 

@@ -6,8 +6,8 @@
 // INITIALIZE_UI, SET, GOTO and JMP0. Arguments are expressions: text in which
 // variable references such as @N1@ or @S10@ are replaced by the values.
 
+#include "base/sstring.h"
 #include "instructions/launcher_actions.h"
-#include "tagfile/sstring.h"
 
 class StringDeque;
 class TagFile;

@@ -4,7 +4,7 @@
 // comments counted, blank lines of the file not). Deliberately not a
 // LauncherException, so that the launcher can add the statement number.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class InstructionsException {
 public:

@@ -2,9 +2,9 @@
 // string, numeric and boolean readings of command arguments.
 #include "instructions/instructions.h"
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "instructions/variable_ref.h"
-#include "launcher_exception.h"
-#include "tagfile/text_helpers.h"
 
 void Instructions::evalExpr(SString& expression, const SString& context) const {
     if (expression.empty())

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/variables_test_support.h"
 #include "launcher.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 using namespace variables_test_support;
 

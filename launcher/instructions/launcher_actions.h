@@ -3,8 +3,8 @@
 // default implementation forwards every call to the class-wide Launcher
 // actions; a test replaces it to observe the calls a script makes.
 
+#include "base/sstring.h"
 #include "launcher.h"
-#include "tagfile/sstring.h"
 
 class LauncherActions {
 public:

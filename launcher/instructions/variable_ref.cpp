@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "launcher.h"
-#include "launcher_exception.h"
-#include "tagfile/text_helpers.h"
 
 void VariableRef::init(const SString& reference, const SString& context) {
     if (reference.length() < 2)

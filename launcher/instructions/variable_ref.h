@@ -2,7 +2,7 @@
 // Names one launcher variable (N1-N5 or S1-S10) as a script writes it and
 // reads or writes its value. Made empty; init() fills it.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class VariableRef {
 public:

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "tagfile/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 // True when the absolute `path`, resolved the way the kernel resolves it
 // (every symbolic link followed, ".." taken physically), names a regular file

@@ -2,10 +2,10 @@
 // One JVM descriptor: its tags, @TAG@ macro resolution against them, and
 // verification of a candidate JVM home.
 
-#include "launchscript/macro_handler.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
 #include "jvm/string_pair.h"
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
+#include "launchscript/macro_handler.h"
 
 class JVMMatch;
 class TagFile;

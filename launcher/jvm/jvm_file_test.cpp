@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 

@@ -2,6 +2,8 @@
 // descriptor's kind? The descriptor side lives in jvm_file.cpp.
 #include <memory>
 
+#include "base/string_deque.h"
+#include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
@@ -9,9 +11,7 @@
 #include "launchscript/launch_script.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
-#include "tagfile/string_deque.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
 #include "jvm/jvm_test_support.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 #include "testing/temp_dir.h"
 
 using jvmtest::FakeJVMs;

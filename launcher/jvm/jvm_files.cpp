@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "base/text_helpers.h"
 #include "jvm/executable_trust.h"
 #include "launcher.h"
 #include "payload/file_index_entry.h"
@@ -9,7 +10,6 @@
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 JVMFiles::JVMFiles() = default;
 JVMFiles::~JVMFiles() = default;

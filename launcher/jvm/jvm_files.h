@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "base/sstring.h"
+#include "base/string_deque.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
 #include "jvm/unverified_jvm_match.h"
 #include "platform/file_find_listener.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
 
 class JVMFiles : public FileFindListener {
 public:

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "jvm/jvm_test_support.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"

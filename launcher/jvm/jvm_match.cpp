@@ -1,6 +1,6 @@
 #include "jvm/jvm_match.h"
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"

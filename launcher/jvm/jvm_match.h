@@ -2,8 +2,8 @@
 // One verified JVM: the home that passed verification and the descriptor it
 // passed, and the generated descriptor file that hands the JVM on.
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
 
 class TagFile;
 

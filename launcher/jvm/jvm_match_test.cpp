@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_test_support.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "platform/forked_child.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/sstring.h"
 #include "jvm/jvm_files.h"
 #include "platform/find_files.h"
-#include "tagfile/sstring.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A property name and the value a JVM is expected to report for it.
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
 
 struct StringPair {
     SString first;

@@ -1,9 +1,9 @@
 #pragma once
 // Candidate homes the disk scan found for one descriptor, awaiting verification.
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 
 class JVMFile;
 

@@ -10,7 +10,7 @@
 // process, so text from a launch script, a descriptor or the environment
 // cannot pose as one.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class CommandWords {
 public:

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_ptr.h"
+#include "base/text_helpers.h"
 #include "launcher.h"
-#include "tagfile/file_ptr.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

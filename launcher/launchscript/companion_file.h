@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "platform/unique_fd.h"
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
+#include "base/unique_fd.h"
 
 class CompanionFile {
 public:

@@ -6,16 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "launchscript/command_words.h"
 #include "launchscript/companion_file.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

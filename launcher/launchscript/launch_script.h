@@ -6,9 +6,9 @@
 // into the command (paths, companion file lines) passes the macro passes as
 // CommandWords tokens and is written into the command at the end.
 
+#include "base/sstring.h"
+#include "base/string_deque.h"
 #include "launchscript/macro_handler.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
 
 class JVMFile;
 class TagFile;

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "jvm/jvm_file.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script_sandbox.h"
 #include "payload/launcher_file_fixture.h"

@@ -1,7 +1,7 @@
 #include "launchscript/macro_handler.h"
 
-#include "launcher_exception.h"
-#include "tagfile/text_helpers.h"
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 
 SString MacroHandler::resolve(const SString& text, char d) const {
     SString work(text);

@@ -2,7 +2,7 @@
 // Expands delimiter-enclosed macros (#NAME#, %FUNC%(...), @TAG@) in a text;
 // subclasses say what one macro becomes.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class MacroHandler {
 public:

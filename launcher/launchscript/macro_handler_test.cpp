@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 
 namespace {
 

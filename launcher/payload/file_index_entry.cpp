@@ -10,13 +10,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
+#include "base/unique_fd.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
-#include "platform/unique_fd.h"
 #include "platform/platform_impl.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
 #include "tagfile/tag_file.h"
 
 enum FileType {

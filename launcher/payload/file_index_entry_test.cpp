@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "base/launcher_exception.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"

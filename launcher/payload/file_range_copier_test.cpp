@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "base/unique_fd.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -7,17 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_ptr.h"
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
+#include "base/unique_fd.h"
 #include "instructions/instructions.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_files.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "launchscript/launch_script.h"
 #include "payload/launcher_layout.h"
-#include "platform/unique_fd.h"
 #include "platform/platform_impl.h"
-#include "tagfile/file_ptr.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "instructions/instructions.h"
 #include "jvm/jvm_files.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"

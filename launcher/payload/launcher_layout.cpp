@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "launcher_exception.h"
-#include "tagfile/text_helpers.h"
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/sstring.h"
 #include "payload/file_index_entry.h"
-#include "tagfile/sstring.h"
 
 class LauncherLayout {
 public:

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "testing/temp_dir.h"
 

@@ -3,9 +3,9 @@
 // warning; a directory that still holds something it could not remove is left
 // in place, and so are the directories around it (without further warnings).
 
+#include "base/sstring.h"
+#include "base/string_deque.h"
 #include "platform/file_navigator.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
 
 class DeleteFullDir : public FileNavigator {
 public:

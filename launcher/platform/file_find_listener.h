@@ -1,7 +1,7 @@
 #pragma once
 // Receives the matches of a file search.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class FileFindListener {
 public:

@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "platform/platform_impl.h"
-#include "platform/unique_fd.h"
 
 namespace {
 const unsigned long kFilesPerProgressMark = 1000;

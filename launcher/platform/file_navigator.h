@@ -3,8 +3,8 @@
 // any depth is fine), never following symbolic links to directories, and
 // hands every other entry to processFile.
 
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 
 class FileNavigator {
 public:

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/text_helpers.h"
 #include "platform/file_find_listener.h"
 #include "platform/platform_impl.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 const char kVarTmp[] = "/var/tmp/";

@@ -3,9 +3,9 @@
 // trailing path names (whole components) to a listener, leaving out the
 // temporary directory, "/var/tmp/" and kernel pseudo file systems.
 
+#include "base/sstring.h"
+#include "base/string_deque.h"
 #include "platform/file_navigator.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
 
 class FileFindListener;
 

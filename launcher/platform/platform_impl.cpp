@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text_helpers.h"
 #include "catalog/msg_catalog.h"
 #include "platform/termination_signal_block.h"
-#include "tagfile/text_helpers.h"
 
 bool PlatformImpl::m_silent = false;
 UISubStatus PlatformImpl::m_subStatus = SUBSTATUS_NONE;

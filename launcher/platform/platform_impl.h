@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 
 class FileFindListener;
 

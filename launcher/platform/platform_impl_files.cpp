@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "catalog/msg_catalog.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "platform/delete_full_dir.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
 #include "platform/termination_signals.h"
-#include "tagfile/text_helpers.h"
 
 SString PlatformImpl::m_tempDir;
 StringDeque PlatformImpl::m_sdqCreatedFiles;
@@ -164,7 +164,7 @@ void PlatformImpl::setEnvironmentVariable(const SString& name, const SString& va
     setenv(name.c_str(), value.c_str(), 1);
 }
 
-SString PlatformImpl::getPathSeparator() { return SString("/"); }
+SString PlatformImpl::getPathSeparator() { return SString(pathSeparator); }
 
 SString PlatformImpl::getPlatformHint(const SString&) { return SString(); }
 

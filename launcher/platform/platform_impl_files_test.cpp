@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "platform/platform_impl.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
+#include "base/unique_fd.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
 #include "platform/termination_signals.h"
-#include "platform/unique_fd.h"
 
 namespace {
 const std::size_t kChunkSize = 4096;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 #include "platform/platform_impl.h"
 #include "platform/stdout_capture.h"
 #include "testing/temp_dir.h"

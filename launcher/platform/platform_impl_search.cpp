@@ -1,8 +1,8 @@
 // PlatformImpl: the whole-disk file search.
 
+#include "base/text_helpers.h"
 #include "platform/find_files.h"
 #include "platform/platform_impl.h"
-#include "tagfile/text_helpers.h"
 
 void PlatformImpl::findFiles(const StringDeque& names, FileFindListener& listener) {
     FindFiles finder(names, listener);

@@ -3,8 +3,8 @@
 // ends, also by an exception, the enclosing step's sub-status line is shown
 // again (nothing, when there was none).
 
+#include "base/sstring.h"
 #include "platform/platform_impl.h"
-#include "tagfile/sstring.h"
 
 class SubStatusWrapper {
 public:

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_ptr.h"
+#include "base/launcher_exception.h"
+#include "base/text_helpers.h"
 #include "launcher.h"
-#include "launcher_exception.h"
-#include "tagfile/file_ptr.h"
-#include "tagfile/text_helpers.h"
 
 namespace {
 const char kCompleter[] = "/:";

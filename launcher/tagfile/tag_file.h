@@ -7,9 +7,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 #include "tagfile/tag_file_entry.h"
 
 class TagFile;

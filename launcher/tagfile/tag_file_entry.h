@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "tagfile/sstring.h"
-#include "tagfile/string_deque.h"
+#include "base/sstring.h"
+#include "base/string_deque.h"
 
 class TagFileEntry {
 public:

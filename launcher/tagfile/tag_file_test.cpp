@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/launcher_exception.h"
 #include "launcher.h"
-#include "launcher_exception.h"
 #include "testing/temp_dir.h"
 
 namespace {

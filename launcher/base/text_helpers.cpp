@@ -1,13 +1,13 @@
-#include "tagfile/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "launcher_exception.h"
-#include "platform/platform_impl.h"
+#include "base/launcher_exception.h"
 
 const char* whitespaceChars = " \t\n\r";
+const char* const pathSeparator = "/";
 
 void trim(SString& s, const char* set) {
     unsigned last = s.find_last_not_of(set);
@@ -22,9 +22,8 @@ void trim(SString& s, const char* set) {
 void appendPathSeparator(SString& path) {
     if (path.empty())
         return;
-    SString separator = PlatformImpl::getPathSeparator();
-    if (stringEndsWith(path, separator.c_str()) == SString::npos)
-        path += separator;
+    if (stringEndsWith(path, pathSeparator) == SString::npos)
+        path += pathSeparator;
 }
 
 unsigned stringEndsWith(const SString& s, const char* suffix) {

@@ -1,4 +1,4 @@
-#include "tagfile/string_deque.h"
+#include "base/string_deque.h"
 
 const SString StringDeque::emptyString;
 

@@ -5,14 +5,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 // " \t\n\r": the default set for trimming and word boundaries.
 extern const char* whitespaceChars;
+// "/": the separator of path components on this platform.
+extern const char* const pathSeparator;
 
 // Removes trailing, then leading characters of `set`.
 void trim(SString& s, const char* set = whitespaceChars);
-// Appends the path separator to a non-empty path that does not end with it.
+// Appends pathSeparator to a non-empty path that does not end with it.
 void appendPathSeparator(SString& path);
 // Position of `suffix` when the string ends with it, else SString::npos
 // (an empty suffix gives the string's length).

@@ -1,4 +1,4 @@
-#include "tagfile/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher_exception.h"
+#include "base/launcher_exception.h"
 
 namespace {
 // A stream over fixed bytes, closed by RAII.

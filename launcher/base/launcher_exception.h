@@ -2,7 +2,7 @@
 // The launcher's one error type: an English message. Catchers that add
 // context build a new message from a fixed prefix and the caught message.
 
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 class LauncherException {
 public:

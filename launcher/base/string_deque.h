@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "tagfile/generic_deque.h"
-#include "tagfile/sstring.h"
+#include "base/generic_deque.h"
+#include "base/sstring.h"
 
 class StringDeque {
 public:

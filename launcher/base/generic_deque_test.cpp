@@ -1,8 +1,8 @@
-#include "tagfile/generic_deque.h"
+#include "base/generic_deque.h"
 
 #include <gtest/gtest.h>
 
-#include "tagfile/string_deque.h"
+#include "base/string_deque.h"
 
 namespace {
 // Counts live instances so the tests can see who deletes what.

@@ -1,4 +1,4 @@
-#include "tagfile/sstring.h"
+#include "base/sstring.h"
 
 #include <cstring>
 
