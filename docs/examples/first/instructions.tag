@@ -1,0 +1,7 @@
+INSTRUCTIONS:
+  INITIALIZE_UI
+  FIND_JVM 1 1
+  JMP0 @N1@ end
+  LAUNCH @S2@ 0
+  :end
+/:

@@ -1,0 +1,2 @@
+DESC: "Java 17
+JVM_EXE: bin/java
