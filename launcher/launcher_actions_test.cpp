@@ -15,8 +15,8 @@
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
-#include "platform/stdin_feed.h"
 #include "testing/scoped_env.h"
+#include "testing/stdin_feed.h"
 #include "testing/temp_dir.h"
 
 namespace {

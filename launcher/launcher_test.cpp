@@ -13,8 +13,8 @@
 
 #include "base/unique_fd.h"
 #include "platform/platform_impl.h"
-#include "platform/stdout_capture.h"
 #include "testing/scoped_env.h"
+#include "testing/stdout_capture.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "hardening_workspace.h"
 #include "jvm/jvm_test_support.h"
-#include "platform/forked_child.h"
+#include "testing/forked_child.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 

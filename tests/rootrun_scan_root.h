@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "jvm/jvm_test_support.h"
-#include "platform/forked_child.h"
+#include "testing/forked_child.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 

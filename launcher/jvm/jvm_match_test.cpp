@@ -14,9 +14,9 @@
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_test_support.h"
 #include "launcher.h"
-#include "platform/forked_child.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
+#include "testing/forked_child.h"
 #include "testing/temp_dir.h"
 
 using jvmtest::FakeJVMs;

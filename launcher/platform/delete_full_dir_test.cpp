@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "launcher.h"
-#include "platform/forked_child.h"
 #include "platform/platform_impl.h"
+#include "testing/forked_child.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forked_child.h"
 #include "platform/platform_impl.h"
+#include "testing/forked_child.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/launcher_exception.h"
 #include "platform/platform_impl.h"
-#include "platform/stdout_capture.h"
+#include "testing/stdout_capture.h"
 #include "testing/temp_dir.h"
 
 namespace {

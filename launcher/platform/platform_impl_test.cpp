@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/stdin_feed.h"
-#include "platform/stdout_capture.h"
+#include "testing/stdin_feed.h"
+#include "testing/stdout_capture.h"
 
 namespace {
 

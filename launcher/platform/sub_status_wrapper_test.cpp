@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/platform_impl.h"
-#include "platform/stdout_capture.h"
+#include "testing/stdout_capture.h"
 
 class SubStatusWrapperTest : public ::testing::Test {
 protected:

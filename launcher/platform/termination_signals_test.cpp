@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forked_child.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
+#include "testing/forked_child.h"
 #include "testing/temp_dir.h"
 
 namespace {
