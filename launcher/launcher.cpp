@@ -1,16 +1,11 @@
 #include "launcher.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "base/file_ptr.h"
 #include "base/text_helpers.h"
-#include "base/unique_fd.h"
 #include "catalog/msg_catalog.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
@@ -19,15 +14,13 @@
 #include "tagfile/tag_file.h"
 
 // Class-wide state, in the order it must be built (and destroyed in reverse).
-SString Launcher::m_logFileName;
+// The log's name and its separator line belong to Log.
 SString Launcher::m_launcherFileName;
 SString Launcher::m_stringVariables[10];
 LauncherInputFiles Launcher::m_inputFiles;
 StringDeque Launcher::m_passThroughArgs;
 SString Launcher::m_userJavaHome;
 long Launcher::m_numericVariables[5] = {0, 0, 0, 0, 0};
-bool Launcher::m_logFileInitialized = false;
-bool Launcher::m_logFileRefused = false;
 bool Launcher::m_showJavaConsole = false;
 int Launcher::m_exitStatus = 0;
 bool Launcher::m_errorShown = false;
@@ -239,76 +232,23 @@ void Launcher::run() {
 
 SString Launcher::getLauncherFileName() { return m_launcherFileName; }
 void Launcher::setLauncherFileName(const SString& name) { m_launcherFileName = name; }
-void Launcher::setLogFileName(const SString& name) {
-    m_logFileName = name;
-    m_logFileRefused = false;
-}
-SString Launcher::getLogFileName() { return m_logFileName; }
-
-void Launcher::logMessage(const SString& text, LogMessageType type) { logMessage(text.c_str(), type); }
 
 namespace {
 // Catalog text shown when the named log file is not used.
 const int kMsgLogFileRefused = 36;
 
-// Whether a log file with these attributes is refused: anything but a
-// regular file, and as root a file of another user or one with a second name
-// (a hard link planted to a file root owns) is someone else's to aim.
-bool refusedLogFile(const struct stat& st) {
-    const uid_t self = geteuid();
-    return !S_ISREG(st.st_mode) || (self == 0 && (st.st_uid != self || st.st_nlink != 1));
-}
-
-// Opens the log for one line. `refused` tells that the name must not be used
-// at all: another user may have put a link, a FIFO or a file of their own
-// there to make this run write (as root) where they choose. Any other failure
-// only loses this line.
-UniqueFd openLogFile(const SString& name, bool& refused) {
-    // O_NONBLOCK: a FIFO under the name must not stall the run until someone reads it.
-    UniqueFd fd(open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-    struct stat st;
-    if (!fd) {
-        // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads, or a socket;
-        // EISDIR: a directory. Protections for sticky directories may deny
-        // the open of another user's link or file instead (EACCES): what the
-        // name holds tells then. Nothing was opened either way.
-        refused = errno == ELOOP || errno == ENXIO || errno == EISDIR ||
-                  (lstat(name.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || refusedLogFile(st)));
-        return fd;
-    }
-    // What was opened decides, not what the name showed a moment earlier.
-    refused = fstat(fd.get(), &st) != 0 || refusedLogFile(st);
-    if (refused)
-        fd.reset();
-    return fd;
+// The log lies below the console: this is how a refused name reaches it.
+void showLogFileRefusal(const SString& name) {
+    std::unique_ptr<char[]> notice = get_msg_owned(kMsgLogFileRefused, escapeControlChars(name).c_str());
+    PlatformImpl::showUIMessage(notice.get());
 }
 } // namespace
 
-void Launcher::logMessage(const char* text, LogMessageType type) {
-    if (m_logFileName.empty() || m_logFileRefused)
-        return;
-    // Opened and closed per line: the log is complete up to the last line even
-    // if the run ends abruptly, and its name may change between lines.
-    bool refused = false;
-    UniqueFd fd = openLogFile(m_logFileName, refused);
-    if (refused) {
-        m_logFileRefused = true;
-        std::unique_ptr<char[]> notice = get_msg_owned(kMsgLogFileRefused, escapeControlChars(m_logFileName).c_str());
-        PlatformImpl::showUIMessage(notice.get());
-        return;
-    }
-    FilePtr log(fd ? fdopen(fd.get(), "a") : nullptr);
-    if (!log)
-        return;
-    fd.release();
-    if (!m_logFileInitialized) {
-        std::fputs("------------------\n", log.get());
-        m_logFileInitialized = true;
-    }
-    const char* prefix = type == LOG_WARNING ? "WARNING: " : type == LOG_ERROR ? "ERROR: " : "";
-    std::fprintf(log.get(), "%s%s\n", prefix, text);
-    std::fflush(log.get());
-}
+void Launcher::setLogFileName(const SString& name) { Log::setFileName(name, &showLogFileRefusal); }
+SString Launcher::getLogFileName() { return Log::getFileName(); }
+
+void Launcher::logMessage(const char* text, LogMessageType type) { Log::write(text, type); }
+void Launcher::logMessage(const SString& text, LogMessageType type) { Log::write(text, type); }
 
 bool Launcher::isValidStringVariable(long n) { return n >= 1 && n <= 10; }
 bool Launcher::isValidLongVariable(long n) { return n >= 1 && n <= 5; }
@@ -347,7 +287,7 @@ void Launcher::setExitStatus(int status) { m_exitStatus = status; }
 bool Launcher::errorShown() { return m_errorShown; }
 
 void Launcher::resetForTesting() {
-    m_logFileName.erase();
+    Log::resetForTesting();
     m_launcherFileName.erase();
     for (SString& s : m_stringVariables)
         s.erase();
@@ -356,8 +296,6 @@ void Launcher::resetForTesting() {
     m_userJavaHome.erase();
     for (long& n : m_numericVariables)
         n = 0;
-    m_logFileInitialized = false;
-    m_logFileRefused = false;
     m_showJavaConsole = false;
     m_exitStatus = 0;
     m_errorShown = false;

@@ -5,15 +5,10 @@
 #include "base/launcher_exception.h"
 #include "base/sstring.h"
 #include "base/string_deque.h"
+#include "log/log.h"
 
 class LauncherInputFiles;
 class TagFile;
-
-enum LogMessageType {
-    LOG_INFO = 0,
-    LOG_WARNING = 1,
-    LOG_ERROR = 2,
-};
 
 // The argument of installJVM from the instructions.
 enum InstallJVMOption {
@@ -43,17 +38,11 @@ public:
     // --- State -----------------------------------------------------------------
     static SString getLauncherFileName();
     static void setLauncherFileName(const SString& name);
+    // Log::setFileName with a notice that shows a refused name on the console.
     // A new name (empty: no log) is tried afresh, even after one was refused.
     static void setLogFileName(const SString& name);
     static SString getLogFileName();
-    // Appends one line (with the run's separator line before the first one).
-    // The file is opened for each line without following a symbolic link,
-    // created with mode 0600 when missing. A name that is a link or anything
-    // but a regular file, or for a run as root a file that another user owns
-    // or that has more than one name, is refused: the console says so once
-    // and the run goes on without a log until a new name is set. Any other
-    // failure to open loses the line silently. Texts carrying names from the
-    // file system or the environment pass them through escapeControlChars.
+    // Log::write: one line, with the run's separator line before the first one.
     static void logMessage(const char* text, LogMessageType type);
     static void logMessage(const SString& text, LogMessageType type);
 
@@ -102,15 +91,12 @@ private:
     // unless its path can stand between the launch script's double quotes.
     static void requireSafeLauncherFileName();
 
-    static SString m_logFileName;
     static SString m_launcherFileName;
     static SString m_stringVariables[10];
     static LauncherInputFiles m_inputFiles;
     static StringDeque m_passThroughArgs;
     static SString m_userJavaHome;
     static long m_numericVariables[5];
-    static bool m_logFileInitialized;
-    static bool m_logFileRefused;
     static bool m_showJavaConsole;
     static int m_exitStatus;
     static bool m_errorShown;

@@ -6,9 +6,9 @@
 #include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
-#include "launcher.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
+#include "log/log.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
 #include "tagfile/tag_file.h"
@@ -29,9 +29,9 @@ const long kProgressJVMRun = 6;
 bool checkPropertiesGiven(const TagFile& descriptor) {
     if (!descriptor.getTagValue(jvmPropertiesTag, 0).empty())
         return true;
-    Launcher::logMessage("Unable to verify " + escapeControlChars(descriptor.getFileName()) + " because the " +
-                             jvmPropertiesTag + " tag was not specified.",
-                         LOG_WARNING);
+    Log::write("Unable to verify " + escapeControlChars(descriptor.getFileName()) + " because the " + jvmPropertiesTag +
+                   " tag was not specified.",
+               LOG_WARNING);
     return false;
 }
 
@@ -79,30 +79,29 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
     if (homeInCommand[homeInCommand.length() - 1] == '\\')
         homeInCommand.erase(homeInCommand.length() - 1);
     if (!PlatformImpl::isSafeInDoubleQuotes(homeInCommand)) {
-        Launcher::logMessage("Not verifying the JVM at " + escapeControlChars(home) + ": " +
-                                 PlatformImpl::unsafeInDoubleQuotesReason(),
-                             LOG_WARNING);
+        Log::write("Not verifying the JVM at " + escapeControlChars(home) + ": " +
+                       PlatformImpl::unsafeInDoubleQuotesReason(),
+                   LOG_WARNING);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
-    Launcher::logMessage("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " +
-                             escapeControlChars(description),
-                         LOG_INFO);
+    Log::write("Verifying JVM at " + escapeControlChars(exePath) + "\n   for JVM: " + escapeControlChars(description),
+               LOG_INFO);
     if (!PlatformImpl::fileExists(exePath)) {
-        Launcher::logMessage(escapeControlChars(exePath) + " does not exist", LOG_INFO);
+        Log::write(escapeControlChars(exePath) + " does not exist", LOG_INFO);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
     if (!performVerify(home, dir, name))
         return nullptr;
-    Launcher::logMessage("Found matching JVM at " + escapeControlChars(home), LOG_INFO);
+    Log::write("Found matching JVM at " + escapeControlChars(home), LOG_INFO);
     return new JVMMatch(home, m_descriptor);
 }
 
 JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) {
     if (!checkPropertiesGiven(m_descriptor))
         return nullptr;
-    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using path hints", LOG_INFO);
+    Log::write("Searching for " + escapeControlChars(getTagValue("DESC")) + " using path hints", LOG_INFO);
 
     StringDeque partitions;
     PlatformImpl::getJVMSearchPartitions(partitions);
@@ -117,7 +116,7 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
             SString candidate = partitions.at(p);
             appendPathSeparator(candidate);
             candidate += hint;
-            Launcher::logMessage("Checking path hint " + escapeControlChars(candidate), LOG_INFO);
+            Log::write("Checking path hint " + escapeControlChars(candidate), LOG_INFO);
             if (JVMMatch* match = verify(candidate, dir, name))
                 return match;
         }
@@ -128,8 +127,7 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
 JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& name) {
     if (!checkPropertiesGiven(m_descriptor))
         return nullptr;
-    Launcher::logMessage("Searching for " + escapeControlChars(getTagValue("DESC")) + " using platform hints",
-                         LOG_INFO);
+    Log::write("Searching for " + escapeControlChars(getTagValue("DESC")) + " using platform hints", LOG_INFO);
 
     const unsigned hintCount = m_descriptor.getTagValueCount("PLATFORM_HINT");
     for (unsigned i = 0; i < hintCount; ++i) {
@@ -139,9 +137,9 @@ JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& na
         const SString resolved = PlatformImpl::getPlatformHint(hint);
         if (resolved.empty())
             continue;
-        Launcher::logMessage("Checking JVM at " + escapeControlChars(resolved) +
-                                 " which was resolved from platform hint " + escapeControlChars(hint),
-                             LOG_INFO);
+        Log::write("Checking JVM at " + escapeControlChars(resolved) + " which was resolved from platform hint " +
+                       escapeControlChars(hint),
+                   LOG_INFO);
         if (JVMMatch* match = verify(resolved, dir, name))
             return match;
     }
@@ -174,9 +172,9 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
         const SString setting = m_descriptor.getTagValue(jvmPropertiesTag, i);
         const unsigned eq = setting.find('=');
         if (eq == SString::npos) {
-            Launcher::logMessage(SString("Invalid ") + jvmPropertiesTag + " setting (" + escapeControlChars(setting) +
-                                     ") in JVM File " + escapeControlChars(m_descriptor.getFileName()),
-                                 LOG_WARNING);
+            Log::write(SString("Invalid ") + jvmPropertiesTag + " setting (" + escapeControlChars(setting) +
+                           ") in JVM File " + escapeControlChars(m_descriptor.getFileName()),
+                       LOG_WARNING);
             continue;
         }
         auto pair = std::make_unique<StringPair>();
@@ -202,7 +200,7 @@ bool JVMFile::verifyJVMOutput(const SString& output, const StringPairPtrDeque& e
     SString line;
     readLineFromString(output, pos, line);
     if (line != kMagicValue) {
-        Launcher::logMessage("Invalid magic value: " + escapeControlChars(line) + "\n", LOG_ERROR);
+        Log::write("Invalid magic value: " + escapeControlChars(line) + "\n", LOG_ERROR);
         return false;
     }
     // Lines the JVM did not print are not checked: only what it reported must match.

@@ -5,6 +5,7 @@
 #include "base/text_helpers.h"
 #include "jvm/executable_trust.h"
 #include "launcher.h"
+#include "log/log.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
@@ -65,15 +66,14 @@ void JVMFiles::search(JVMMatchPtrDeque& result) {
 
     const SString& userHome = Launcher::userJavaHome();
     if (!userHome.empty()) {
-        Launcher::logMessage("Checking user specified Java home directory => " + escapeControlChars(userHome),
-                             LOG_INFO);
+        Log::write("Checking user specified Java home directory => " + escapeControlChars(userHome), LOG_INFO);
         for (long i = 0; i < m_jvmFiles.size() && !m_currentMatch; ++i)
             m_currentMatch.reset(m_jvmFiles.at(i)->verify(userHome, m_verifyClassDir, m_verifyClassName));
     }
 
     bool searchAll = false;
     if (!m_currentMatch) {
-        Launcher::logMessage("Initiating JVM search based on hints...", LOG_INFO);
+        Log::write("Initiating JVM search based on hints...", LOG_INFO);
         // A descriptor that asks for the disk scan ends the hint phase: the
         // scan covers the descriptors after it as well.
         for (long i = 0; i < m_jvmFiles.size() && !m_currentMatch && !searchAll; ++i) {
@@ -117,12 +117,12 @@ void JVMFiles::exhaustiveSearch(JVMMatchPtrDeque& result) {
 
     SubStatusWrapper subStatus;
     PlatformImpl::setUISubStatus(SUBSTATUS_SCANNING, "");
-    Launcher::logMessage("Beginning exhaustive search", LOG_INFO);
+    Log::write("Beginning exhaustive search", LOG_INFO);
     findFiles(names);
     if (m_currentMatch)
         return;
 
-    Launcher::logMessage("Processing unverified matches.\n", LOG_INFO);
+    Log::write("Processing unverified matches.\n", LOG_INFO);
     for (long i = 0; i < m_unverifiedMatches.size(); ++i) {
         const UnverifiedJVMMatch* candidates = m_unverifiedMatches.at(i);
         const StringDeque& homes = candidates->getJVMHomes();
@@ -188,9 +188,9 @@ JVMMatch* JVMFiles::verifyFoundHome(JVMFile& jvmFile, const SString& home) {
         if (reason.empty() && !isPlainCommandWord(checkedHome))
             reason = "the path holds characters that cannot be passed to the verify command unchanged";
         if (!reason.empty()) {
-            Launcher::logMessage("Not verifying " + escapeControlChars(home) + " found by the disk scan: " +
-                                     escapeControlChars(reason),
-                                 LOG_INFO);
+            Log::write("Not verifying " + escapeControlChars(home) +
+                           " found by the disk scan: " + escapeControlChars(reason),
+                       LOG_INFO);
             return nullptr;
         }
     }

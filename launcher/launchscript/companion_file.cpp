@@ -9,7 +9,7 @@
 
 #include "base/file_ptr.h"
 #include "base/text_helpers.h"
-#include "launcher.h"
+#include "log/log.h"
 
 namespace {
 
@@ -103,9 +103,8 @@ std::vector<SString> CompanionFile::readLines(const SString& path, uid_t launche
     UniqueFd fd = openTrusted(path, launcherOwner, reason);
     if (!fd) {
         if (!reason.empty())
-            Launcher::logMessage("Companion file " + escapeControlChars(path) +
-                                     " is not used: " + escapeControlChars(reason),
-                                 LOG_WARNING);
+            Log::write("Companion file " + escapeControlChars(path) + " is not used: " + escapeControlChars(reason),
+                       LOG_WARNING);
         return lines;
     }
     FilePtr file(::fdopen(fd.get(), "r"));

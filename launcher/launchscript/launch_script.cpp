@@ -12,6 +12,7 @@
 #include "launcher.h"
 #include "launchscript/command_words.h"
 #include "launchscript/companion_file.h"
+#include "log/log.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
@@ -66,8 +67,8 @@ private:
 };
 
 void logCommand(const SString& text) {
-    Launcher::logMessage("Launch command:", LOG_INFO);
-    Launcher::logMessage(escapeControlChars(CommandWords::toCommand(text)), LOG_INFO);
+    Log::write("Launch command:", LOG_INFO);
+    Log::write(escapeControlChars(CommandWords::toCommand(text)), LOG_INFO);
 }
 
 // Whose companion files count besides root's: the launcher file's owner.
@@ -128,18 +129,18 @@ int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool show
             command += CommandWords::doubleQuoted(arg);
         }
     }
-    Launcher::logMessage("Executing launch script command: " + escapeControlChars(command) +
-                             " in working directory " + escapeControlChars(directory),
-                         LOG_INFO);
+    Log::write("Executing launch script command: " + escapeControlChars(command) + " in working directory " +
+                   escapeControlChars(directory),
+               LOG_INFO);
     bool console = m_displayConsole || showConsole;
     bool capture = !console && m_captureOutput;
     m_exitStatus = PlatformImpl::executeProcess(command, directory, console, capture, &m_stdOut, &m_stdErr);
     if (capture) {
-        Launcher::logMessage("Output from the launch script execution", LOG_INFO);
-        Launcher::logMessage("StdOut:", LOG_INFO);
-        Launcher::logMessage(m_stdOut, LOG_INFO);
-        Launcher::logMessage("ErrOut:", LOG_INFO);
-        Launcher::logMessage(m_stdErr, LOG_INFO);
+        Log::write("Output from the launch script execution", LOG_INFO);
+        Log::write("StdOut:", LOG_INFO);
+        Log::write(m_stdOut, LOG_INFO);
+        Log::write("ErrOut:", LOG_INFO);
+        Log::write(m_stdErr, LOG_INFO);
     }
     return m_exitStatus;
 }
@@ -255,13 +256,13 @@ SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
     if (useEnvironment) {
         SString variable = jvmTag(jvm, "CP_ENV_VAR");
         if (variable.empty()) {
-            Launcher::logMessage(
+            Log::write(
                 "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define CP_ENV_VAR.",
                 LOG_ERROR);
         } else {
             PlatformImpl::setEnvironmentVariable(variable, cp);
-            Launcher::logMessage("Set env var " + escapeControlChars(variable) + " to " + escapeControlChars(cp) + "\n",
-                                 LOG_INFO);
+            Log::write("Set env var " + escapeControlChars(variable) + " to " + escapeControlChars(cp) + "\n",
+                       LOG_INFO);
         }
         return SString();
     }

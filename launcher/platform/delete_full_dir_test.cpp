@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher.h"
+#include "log/log.h"
 #include "platform/platform_impl.h"
 #include "testing/forked_child.h"
 #include "testing/temp_dir.h"
@@ -69,10 +69,10 @@ protected:
     void SetUp() override {
         PlatformImpl::resetForTesting();
         PlatformImpl::hideUI(0);
-        Launcher::setLogFileName(SString(m_log));
+        Log::setFileName(SString(m_log));
     }
     void TearDown() override {
-        Launcher::setLogFileName("");
+        Log::setFileName("");
         PlatformImpl::resetForTesting();
     }
 

@@ -14,7 +14,7 @@
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "catalog/msg_catalog.h"
-#include "launcher.h"
+#include "log/log.h"
 #include "platform/delete_full_dir.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
@@ -65,9 +65,9 @@ SString PlatformImpl::getSystemTempDirectory() {
         const char* tmpdir = std::getenv("TMPDIR");
         bool usable = isUsableDirectory(tmpdir);
         if (usable && !isUsableTempDirName(tmpdir)) {
-            Launcher::logMessage("TMPDIR " + escapeControlChars(tmpdir) + " is not used: " + kUnusableTempDirReason +
-                                     "; using " + kDefaultTempDir,
-                                 LOG_WARNING);
+            Log::write("TMPDIR " + escapeControlChars(tmpdir) + " is not used: " + kUnusableTempDirReason + "; using " +
+                           kDefaultTempDir,
+                       LOG_WARNING);
             usable = false;
         }
         m_tempDir = usable ? SString(tmpdir) : SString(kDefaultTempDir);
@@ -202,5 +202,5 @@ bool deleteOneFile(const SString& path) {
 }
 
 void logDeleteFileFailure(const SString& path, int error) {
-    Launcher::logMessage("Could not delete " + escapeControlChars(path) + " :  " + std::strerror(error), LOG_WARNING);
+    Log::write("Could not delete " + escapeControlChars(path) + " :  " + std::strerror(error), LOG_WARNING);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/launcher_exception.h"
-#include "launcher.h"
+#include "log/log.h"
 #include "platform/platform_impl.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
@@ -44,10 +44,10 @@ class PlatformImplFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformImpl::resetForTesting();
-        Launcher::setLogFileName(SString(m_log));
+        Log::setFileName(SString(m_log));
     }
     void TearDown() override {
-        Launcher::setLogFileName("");
+        Log::setFileName("");
         PlatformImpl::resetForTesting();
     }
 

@@ -9,7 +9,7 @@
 #include "base/file_ptr.h"
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
-#include "launcher.h"
+#include "log/log.h"
 
 namespace {
 const char kCompleter[] = "/:";
@@ -48,7 +48,7 @@ void TagFile::readLine(FILE* file, SString& line) {
 
 void TagFile::logSyntaxError(const SString& detail, const SString& fileName, long lineNumber) {
     SString message = "Syntax error in " + fileName + " at line " + convertToString(lineNumber) + " ==> " + detail;
-    Launcher::logMessage(escapeControlChars(message), LOG_ERROR);
+    Log::write(escapeControlChars(message), LOG_ERROR);
     throw LauncherException(message);
 }
 

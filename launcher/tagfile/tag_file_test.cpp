@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "base/launcher_exception.h"
-#include "launcher.h"
+#include "log/log.h"
 #include "testing/temp_dir.h"
 
 namespace {
 class TagFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { Launcher::setLogFileName(log.c_str()); }
-    void TearDown() override { Launcher::setLogFileName(""); }
+    void SetUp() override { Log::setFileName(log.c_str()); }
+    void TearDown() override { Log::setFileName(""); }
 
     // Loads `text` as a whole file named t.tag; returns the error message or "".
     std::string loadText(TagFile& tf, const std::string& text) {
