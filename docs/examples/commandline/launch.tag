@@ -1,0 +1,2 @@
+DESC: Greeter
+COMMAND: exec "@JVM_HOME@/@JVM_EXE@" %CP%() Greeter

@@ -1,0 +1,3 @@
+ACTION: SEARCH_ALL
+JVM: runtime.tag
+LOGFILE: scan.log

@@ -1,0 +1,2 @@
+ACTION: SEARCH
+JVM: ../instructions/jvm-acme.tag

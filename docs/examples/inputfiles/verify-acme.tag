@@ -1,0 +1,4 @@
+ACTION: VERIFY_JVM
+VERIFY_JVM_FILE: ../instructions/jvm-acme.tag
+VERIFY_JVM_HOME: /usr
+SHOW_FAIL_MSG: 1

@@ -1,0 +1,3 @@
+DESC: Greeter
+DISPLAY_CONSOLE: 1
+COMMAND: exec "@JVM_HOME@/@JVM_EXE@" #DEMO_OPTIONS# %CP%() Greeter
