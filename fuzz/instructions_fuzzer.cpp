@@ -24,6 +24,7 @@
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/launcher_actions.h"
+#include "instructions_host.h"
 #include "launcher.h"
 #include "tagfile/tag_file.h"
 
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     RecordingActions actions;
-    Instructions instructions(script, actions);
+    Instructions instructions(script, actions, InstructionsHost::instance());
     const long statementCount = 2 * inputStatements;
     try {
         instructions.execute();

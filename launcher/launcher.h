@@ -5,17 +5,11 @@
 #include "base/launcher_exception.h"
 #include "base/sstring.h"
 #include "base/string_deque.h"
+#include "instructions/launcher_actions.h"
 #include "log/log.h"
 
 class LauncherInputFiles;
 class TagFile;
-
-// The argument of installJVM from the instructions.
-enum InstallJVMOption {
-    INSTALL_JVM_TEMP_SILENT = 0,
-    INSTALL_JVM_TEMP = 1,
-    INSTALL_JVM_PROMPT = 2,
-};
 
 class Launcher {
 public:

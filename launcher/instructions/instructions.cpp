@@ -3,6 +3,7 @@
 #include "base/string_deque.h"
 #include "base/text_helpers.h"
 #include "instructions/instructions_exception.h"
+#include "instructions/launcher_actions.h"
 #include "instructions/variable_ref.h"
 #include "tagfile/tag_file.h"
 
@@ -38,7 +39,8 @@ const char kLabelContext[] = "Invalid label specified.";
 const SString kNoContext;
 } // namespace
 
-Instructions::Instructions(TagFile& tagFile, LauncherActions& actions) : m_tagFile(tagFile), m_actions(actions) {}
+Instructions::Instructions(TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables)
+    : m_tagFile(tagFile), m_actions(actions), m_variables(variables) {}
 
 StringDeque* Instructions::statements() const { return m_tagFile.getValue(g_instructionsTag); }
 
@@ -173,7 +175,7 @@ void Instructions::executeSet(const SString& statement, unsigned& position) {
     SString value = assignment.substr(equals + 1);
     trim(value, whitespaceChars);
 
-    VariableRef variable;
+    VariableRef variable(m_variables);
     variable.init(name, kSetLeftContext);
     // The variable is written only once the whole value has been evaluated.
     evalStringExpr(value, kSetExpressionContext);

@@ -7,8 +7,9 @@
 // variable references such as @N1@ or @S10@ are replaced by the values.
 
 #include "base/sstring.h"
-#include "instructions/launcher_actions.h"
 
+class LauncherActions;
+class LauncherVariables;
 class StringDeque;
 class TagFile;
 
@@ -26,9 +27,9 @@ public:
     // time quadratic in g_maxSubstitutions times that value.
     static const unsigned g_maxExpressionLength = 256 * 1024;
 
-    // Binds the script (not owned; it must outlive this object). The actions
-    // default to the launcher's own.
-    explicit Instructions(TagFile& tagFile, LauncherActions& actions = LauncherActions::launcherActions());
+    // Binds the script to the actions its commands call and the variables its
+    // references name; none of them is owned, all must outlive this object.
+    Instructions(TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables);
 
     // Runs the script from its first statement until the statement index
     // passes the last one. A script error throws InstructionsException with
@@ -102,5 +103,6 @@ private:
 
     TagFile& m_tagFile;
     LauncherActions& m_actions;
+    LauncherVariables& m_variables;
     long m_currentLine = 0;
 };

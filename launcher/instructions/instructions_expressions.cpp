@@ -34,7 +34,7 @@ void Instructions::evalExpr(SString& expression, const SString& context) const {
             if (++substitutions > g_maxSubstitutions)
                 throwException(context + " " + "Variable reference loop in expression (" + written + ").");
 
-            VariableRef variable;
+            VariableRef variable(m_variables);
             variable.init(expression.substr(p + 1, q - p - 1), context);
             expression.replace(p, q - p + 1, variable.getStringValue());
             if (expression.length() > lengthLimit)

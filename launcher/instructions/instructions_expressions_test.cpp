@@ -3,23 +3,35 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
+#include "instructions/launcher_actions.h"
 #include "instructions/variables_test_support.h"
-#include "launcher.h"
 #include "tagfile/tag_file.h"
 
 using namespace variables_test_support;
 
 namespace {
 
-// The expression operations outside a script run: errors carry statement 1.
-class InstructionsExpressionTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetLauncherVariables(); }
-    void TearDown() override { resetLauncherVariables(); }
+// Evaluating an expression calls no action.
+class NoActions : public LauncherActions {
+public:
+    void findJVM(bool, bool) override { unexpected("findJVM"); }
+    void verifyJVM(bool, bool, long) override { unexpected("verifyJVM"); }
+    void installJVM(InstallJVMOption) override { unexpected("installJVM"); }
+    void launch(const SString&, short) override { unexpected("launch"); }
+    void ilaunch(long, short) override { unexpected("ilaunch"); }
+    void initializeUI() override { unexpected("initializeUI"); }
 
+private:
+    static void unexpected(const char* action) { ADD_FAILURE() << action << " called by an expression"; }
+};
+
+// The expression operations outside a script run: errors carry statement 1.
+class InstructionsExpressionTest : public VariablesTest {
+protected:
     std::string expand(const std::string& expression) const {
         SString text(expression);
         instructions.evalExpr(text, "Ctx");
@@ -51,7 +63,8 @@ protected:
     }
 
     TagFile script;
-    Instructions instructions{script};
+    NoActions actions;
+    Instructions instructions{script, actions, variables};
 };
 
 struct Expansion {

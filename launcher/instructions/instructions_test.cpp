@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/launcher_actions.h"
 #include "instructions/variables_test_support.h"
-#include "launcher.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 
@@ -23,11 +23,13 @@ namespace {
 // that scripts can branch on its result. The call named in failOn throws.
 class RecordingActions : public LauncherActions {
 public:
+    explicit RecordingActions(LauncherVariables& variables) : m_variables(variables) {}
+
     void findJVM(bool showUI, bool showFailMsg) override {
         record("findJVM(" + flag(showUI) + "," + flag(showFailMsg) + ")");
-        Launcher::setStringVariable(1, "");
-        Launcher::setStringVariable(2, "");
-        Launcher::setLongVariable(1, 0);
+        m_variables.setStringVariable(1, "");
+        m_variables.setStringVariable(2, "");
+        m_variables.setLongVariable(1, 0);
     }
     void verifyJVM(bool showUI, bool showFailMsg, long fileId) override {
         record("verifyJVM(" + flag(showUI) + "," + flag(showFailMsg) + "," + std::to_string(fileId) + ")");
@@ -55,6 +57,8 @@ private:
             calls.size() > failAfterCalls)
             throw LauncherException("action failed");
     }
+
+    LauncherVariables& m_variables;
 };
 
 enum class Outcome {
@@ -330,18 +334,15 @@ const std::vector<ScriptCase> kScriptCases = {
      kSetExpr + "Variable reference loop in expression (x@S1@).", 1, {}, {{"S1", "@S2@"}, {"S2", "y@S1@"}}},
 };
 
-class InstructionsTest : public ::testing::Test {
+class InstructionsTest : public VariablesTest {
 protected:
-    void SetUp() override { resetLauncherVariables(); }
-    void TearDown() override { resetLauncherVariables(); }
-
     // A tag file whose INSTRUCTIONS values are the statements.
     static void fill(TagFile& tagFile, const std::vector<std::string>& statements) {
         for (const std::string& statement : statements)
             tagFile.appendTagValue(Instructions::g_instructionsTag, SString(statement));
     }
 
-    RecordingActions actions;
+    RecordingActions actions{variables};
 };
 
 class InstructionsScriptTest : public InstructionsTest, public ::testing::WithParamInterface<ScriptCase> {};
@@ -354,7 +355,7 @@ TEST_P(InstructionsScriptTest, RunsToTheExpectedOutcome) {
 
     TagFile tagFile;
     fill(tagFile, c.script);
-    Instructions instructions(tagFile, actions);
+    Instructions instructions(tagFile, actions, variables);
     try {
         instructions.execute();
         EXPECT_EQ(Outcome::Completes, c.outcome) << "the script completed";
@@ -378,7 +379,7 @@ TEST_F(InstructionsTest, LoopToLabelInFirstStatementRepeatsWithoutLimit) {
     actions.failAfterCalls = 999;
     TagFile tagFile;
     fill(tagFile, {":start", "INITIALIZE_UI", "GOTO start"});
-    Instructions instructions(tagFile, actions);
+    Instructions instructions(tagFile, actions, variables);
     try {
         instructions.execute();
         ADD_FAILURE() << "the loop ended by itself";
@@ -392,7 +393,7 @@ TEST_F(InstructionsTest, LoopToLabelInFirstStatementRepeatsWithoutLimit) {
 TEST_F(InstructionsTest, ScriptWithoutInstructionsTagDoesNothing) {
     TagFile tagFile;
     tagFile.setTagValue("OTHER", "GOTO nowhere");
-    Instructions instructions(tagFile, actions);
+    Instructions instructions(tagFile, actions, variables);
     instructions.execute();
     EXPECT_TRUE(actions.calls.empty());
     EXPECT_EQ(initialVariablesWith({}), allVariables());
@@ -401,10 +402,10 @@ TEST_F(InstructionsTest, ScriptWithoutInstructionsTagDoesNothing) {
 TEST_F(InstructionsTest, ScriptCanRunAgainFromItsFirstStatement) {
     TagFile tagFile;
     fill(tagFile, {"SET S1 = x@S1@", "INITIALIZE_UI"});
-    Instructions instructions(tagFile, actions);
+    Instructions instructions(tagFile, actions, variables);
     instructions.execute();
     instructions.execute();
-    EXPECT_EQ("xx", Launcher::getStringVariable(1).str());
+    EXPECT_EQ("xx", variables.getStringVariable(1).str());
     EXPECT_EQ(2u, actions.calls.size());
 }
 
@@ -424,7 +425,7 @@ TEST_F(InstructionsTest, StatementNumbersCountValuesNotFileLines) {
                "/:\n");
 
     TagFile tagFile{SString(path)};
-    Instructions instructions(tagFile, actions);
+    Instructions instructions(tagFile, actions, variables);
     try {
         instructions.execute();
         ADD_FAILURE() << "no exception";
@@ -433,12 +434,12 @@ TEST_F(InstructionsTest, StatementNumbersCountValuesNotFileLines) {
         EXPECT_EQ(kSetExpr + "Variable number is invalid (9)", e.message().str());
         EXPECT_EQ(3, instructions.currentLine());
     }
-    EXPECT_EQ("a b", Launcher::getStringVariable(1).str());
+    EXPECT_EQ("a b", variables.getStringVariable(1).str());
 
     // An instructions error carries the value's number (3), not the file line (7).
     const std::string path2 = dir.write("script2.tag", "INSTRUCTIONS:\n\n// one\n:two\n\n\nthree\n/:\n");
     TagFile tagFile2{SString(path2)};
-    Instructions instructions2(tagFile2, actions);
+    Instructions instructions2(tagFile2, actions, variables);
     try {
         instructions2.execute();
         ADD_FAILURE() << "no exception";

@@ -4,7 +4,7 @@
 
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
-#include "launcher.h"
+#include "instructions/launcher_variables.h"
 
 void VariableRef::init(const SString& reference, const SString& context) {
     if (reference.length() < 2)
@@ -19,7 +19,7 @@ void VariableRef::init(const SString& reference, const SString& context) {
     SString numberText = reference.substr(1);
     long number = 0;
     bool valid = convertToLong(numberText, number) &&
-                 (type == 'N' ? Launcher::isValidLongVariable(number) : Launcher::isValidStringVariable(number));
+                 (type == 'N' ? m_variables.isValidLongVariable(number) : m_variables.isValidStringVariable(number));
     if (!valid)
         throw LauncherException(context + " " + "Variable number is invalid (" + numberText + ")");
 
@@ -32,14 +32,14 @@ void VariableRef::setValue(const SString& value, const SString& context) const {
         long number = 0;
         if (!convertToLong(value, number))
             throw LauncherException(context + " " + "Invalid numeric expression in " + value);
-        Launcher::setLongVariable(m_number, number);
+        m_variables.setLongVariable(m_number, number);
     } else {
-        Launcher::setStringVariable(m_number, value);
+        m_variables.setStringVariable(m_number, value);
     }
 }
 
 SString VariableRef::getStringValue() const {
     if (m_type == 'N')
-        return convertToString(Launcher::getLongVariable(m_number));
-    return Launcher::getStringVariable(m_number);
+        return convertToString(m_variables.getLongVariable(m_number));
+    return m_variables.getStringVariable(m_number);
 }

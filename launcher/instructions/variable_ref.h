@@ -4,9 +4,13 @@
 
 #include "base/sstring.h"
 
+class LauncherVariables;
+
 class VariableRef {
 public:
-    VariableRef() = default;
+    // The variables named are those of `variables` (not owned; it must
+    // outlive this object).
+    explicit VariableRef(LauncherVariables& variables) : m_variables(variables) {}
 
     // Parses a reference such as N1 or s10 (the kind letter in either case;
     // the number as "%ld" reads it, so trailing text is ignored). Throws
@@ -31,6 +35,7 @@ public:
     long number() const { return m_number; }
 
 private:
+    LauncherVariables& m_variables;
     char m_type = '\0';
     long m_number = 0;
 };

@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_exception.h"
 #include "instructions/variables_test_support.h"
-#include "launcher.h"
 
 using namespace variables_test_support;
 
 namespace {
 
-class VariableRefTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetLauncherVariables(); }
-    void TearDown() override { resetLauncherVariables(); }
-};
+class VariableRefTest : public VariablesTest {};
 
 struct ValidReference {
     const char* reference;
@@ -38,7 +34,7 @@ TEST_F(VariableRefTest, InitAcceptsBothKindsInEitherCase) {
     };
     for (const ValidReference& c : cases) {
         SCOPED_TRACE(c.reference);
-        VariableRef ref;
+        VariableRef ref(variables);
         ref.init(c.reference, "Ctx");
         EXPECT_EQ(c.type, ref.type());
         EXPECT_EQ(c.number, ref.number());
@@ -73,7 +69,7 @@ TEST_F(VariableRefTest, InitRejectsMalformedReferencesWithContext) {
     };
     for (const InvalidReference& c : cases) {
         SCOPED_TRACE(c.reference);
-        VariableRef ref;
+        VariableRef ref(variables);
         try {
             ref.init(c.reference, "Ctx");
             ADD_FAILURE() << "no exception";
@@ -87,17 +83,17 @@ TEST_F(VariableRefTest, InitRejectsMalformedReferencesWithContext) {
 }
 
 TEST_F(VariableRefTest, SetValueConvertsTextForNumericVariable) {
-    VariableRef ref;
+    VariableRef ref(variables);
     ref.init("N2", "Ctx");
     ref.setValue("42", "Ctx");
-    EXPECT_EQ(42, Launcher::getLongVariable(2));
+    EXPECT_EQ(42, variables.getLongVariable(2));
     ref.setValue(" -17abc", "Ctx"); // leading blank, sign, trailing text ignored
-    EXPECT_EQ(-17, Launcher::getLongVariable(2));
+    EXPECT_EQ(-17, variables.getLongVariable(2));
 }
 
 TEST_F(VariableRefTest, SetValueRejectsTextThatIsNoNumberAndKeepsTheOldValue) {
-    Launcher::setLongVariable(3, 9);
-    VariableRef ref;
+    variables.setLongVariable(3, 9);
+    VariableRef ref(variables);
     ref.init("N3", "Ctx");
     try {
         ref.setValue("hello", "Ctx");
@@ -111,24 +107,24 @@ TEST_F(VariableRefTest, SetValueRejectsTextThatIsNoNumberAndKeepsTheOldValue) {
     } catch (const LauncherException& e) {
         EXPECT_EQ("Ctx Invalid numeric expression in ", e.message().str());
     }
-    EXPECT_EQ(9, Launcher::getLongVariable(3));
+    EXPECT_EQ(9, variables.getLongVariable(3));
 }
 
 TEST_F(VariableRefTest, SetValueStoresStringUnchanged) {
-    VariableRef ref;
+    VariableRef ref(variables);
     ref.init("s10", "Ctx");
     ref.setValue("  a \"b\" @N1@ ", "Ctx");
-    EXPECT_EQ("  a \"b\" @N1@ ", Launcher::getStringVariable(10).str());
+    EXPECT_EQ("  a \"b\" @N1@ ", variables.getStringVariable(10).str());
     ref.setValue("", "Ctx");
-    EXPECT_EQ("", Launcher::getStringVariable(10).str());
+    EXPECT_EQ("", variables.getStringVariable(10).str());
 }
 
 TEST_F(VariableRefTest, GetStringValueGivesDecimalTextOrTheStoredString) {
-    Launcher::setLongVariable(5, -3);
-    Launcher::setStringVariable(4, "four");
-    VariableRef number;
+    variables.setLongVariable(5, -3);
+    variables.setStringVariable(4, "four");
+    VariableRef number(variables);
     number.init("N5", "Ctx");
-    VariableRef text;
+    VariableRef text(variables);
     text.init("S4", "Ctx");
     EXPECT_EQ("-3", number.getStringValue().str());
     EXPECT_EQ("four", text.getStringValue().str());

@@ -12,6 +12,7 @@
 #include "base/text_helpers.h"
 #include "base/unique_fd.h"
 #include "instructions/instructions.h"
+#include "instructions_host.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_files.h"
 #include "launcher.h"
@@ -22,6 +23,12 @@
 namespace {
 
 const char* const inputTagName = "input.tag";
+
+// Instructions that run against the launcher's own actions and variables.
+std::unique_ptr<Instructions> launcherInstructions(TagFile& tagFile) {
+    InstructionsHost& host = InstructionsHost::instance();
+    return std::make_unique<Instructions>(tagFile, host, host);
+}
 
 }  // namespace
 
@@ -73,7 +80,7 @@ void LauncherInputFiles::loadTagFiles(FILE* file) {
         switch (entry->getFileType()) {
         case FILE_TYPE_INSTRUCTIONS:
             if (!m_instructions)
-                m_instructions = std::make_unique<Instructions>(*tagFile);
+                m_instructions = launcherInstructions(*tagFile);
             break;
         case FILE_TYPE_JVM:
             if (!m_jvmSetFixed)
@@ -95,7 +102,7 @@ void LauncherInputFiles::loadTagFiles(FILE* file) {
 void LauncherInputFiles::load(const TagFile& inputFile) {
     SString instructions = inputFile.getTagValue("INSTRUCTIONS", 0);
     if (!instructions.empty())
-        m_instructions = std::make_unique<Instructions>(loadTagFile(instructions));
+        m_instructions = launcherInstructions(loadTagFile(instructions));
 
     SString launchScript = inputFile.getTagValue("LAUNCHSCRIPT", 0);
     if (!launchScript.empty()) {
