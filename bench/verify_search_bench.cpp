@@ -14,6 +14,7 @@
 #include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
+#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "verify_bench_support.h"
@@ -62,12 +63,12 @@ int main(int argc, char** argv) {
     PlatformImpl::hideUI(0);
 
     auto search = [&]() {
-        JVMFiles jvms;
-        jvms.addJVMFile(new JVMFile(first));
-        jvms.addJVMFile(new JVMFile(second));
+        JVMFiles jvms(Launcher::inputFiles());
+        jvms.addJVMFile(new JVMFile(first, Launcher::inputFiles()));
+        jvms.addJVMFile(new JVMFile(second, Launcher::inputFiles()));
         jvms.setVerifyClass(SString(("\"" + ws.classDir() + "\"").c_str()), "JVMVerify");
         JVMMatchPtrDeque result;
-        jvms.search(result);
+        jvms.search(result, SString());
         return result.size() == 1 && result.at(0)->getJVMHome() == b.c_str() &&
                &result.at(0)->getTagFile() == &second;
     };
@@ -121,12 +122,12 @@ int main(int argc, char** argv) {
     std::vector<double> fakeSearch, fakeDirect;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
-        JVMFiles jvms;
-        jvms.addJVMFile(new JVMFile(first));
-        jvms.addJVMFile(new JVMFile(second));
+        JVMFiles jvms(Launcher::inputFiles());
+        jvms.addJVMFile(new JVMFile(first, Launcher::inputFiles()));
+        jvms.addJVMFile(new JVMFile(second, Launcher::inputFiles()));
         jvms.setVerifyClass(SString(("\"" + ws.classDir() + "\"").c_str()), "JVMVerify");
         JVMMatchPtrDeque result;
-        jvms.search(result);
+        jvms.search(result, SString());
         fakeSearch.push_back(secondsSince(start));
         if (result.size() != 1 || result.at(0)->getJVMHome() != fakeB.c_str())
             std::fprintf(stderr, "the stand-in search did not end at %s\n", fakeB.c_str());

@@ -24,7 +24,9 @@
 #include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
 #include "jvm/jvm_file.h"
+#include "launcher.h"
 #include "launchscript/launch_script.h"
+#include "payload/launcher_input_files.h"
 #include "tagfile/tag_file.h"
 
 namespace {
@@ -129,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     environment.remember(classpathVariable.str());
 
     const SString templateText(command.data(), static_cast<unsigned>(command.size()));
-    LaunchScript script(templateText, false, false);
-    JVMFile jvm(descriptor);
+    LaunchScript script(templateText, false, false, Launcher::inputFiles());
+    JVMFile jvm(descriptor, Launcher::inputFiles());
     try {
         SString resolved = script.resolve(jvm);
         if (command.find_first_of("#%@") == std::string::npos && !(resolved == templateText))

@@ -280,7 +280,6 @@ void Launcher::setLongVariable(long n, long value) {
 
 LauncherInputFiles& Launcher::inputFiles() { return m_inputFiles; }
 const StringDeque& Launcher::passThroughArgs() { return m_passThroughArgs; }
-const SString& Launcher::userJavaHome() { return m_userJavaHome; }
 bool Launcher::showJavaConsole() { return m_showJavaConsole; }
 int Launcher::exitStatus() { return m_exitStatus; }
 void Launcher::setExitStatus(int status) { m_exitStatus = status; }

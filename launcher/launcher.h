@@ -49,7 +49,6 @@ public:
 
     static LauncherInputFiles& inputFiles();
     static const StringDeque& passThroughArgs();
-    static const SString& userJavaHome();
     static bool showJavaConsole();
     // The exit status of the last installer started; 0 when none ran.
     static int exitStatus();

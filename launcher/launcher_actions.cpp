@@ -62,7 +62,7 @@ void Launcher::findJVM(bool showUI, bool showFailMsg) {
     setLongVariable(1, 0);
     try {
         JVMMatchPtrDeque matches;
-        m_inputFiles.getJVMFiles().search(matches);
+        m_inputFiles.getJVMFiles().search(matches, m_userJavaHome);
         JVMMatch* match = matches.at(0);
         if (match) {
             SString jvmFile = match->writeNewJVMFile();
@@ -147,7 +147,7 @@ void Launcher::verifyJVM(bool showUI, bool showFailMsg, TagFile& descriptor, con
     setLongVariable(1, 0);
     if (showUI)
         PlatformImpl::setUISubStatus(SUBSTATUS_VERIFYING, descriptor.getTagValue("DESC", 0));
-    JVMFile jvm(descriptor);
+    JVMFile jvm(descriptor, m_inputFiles);
     SString dir, name;
     m_inputFiles.getJVMFiles().writeVerifyClass(dir, name);
     std::unique_ptr<JVMMatch> match(javaHome.empty() ? jvm.verify(dir, name) : jvm.verify(javaHome, dir, name));
@@ -228,7 +228,7 @@ void Launcher::installJVM(bool, bool, const SString& installer, const SString& i
 
 namespace {
 void launchWith(LaunchScript& script, TagFile& descriptor, short seconds) {
-    JVMFile jvm(descriptor);
+    JVMFile jvm(descriptor, Launcher::inputFiles());
     if (seconds > 0) {
         PlatformImpl::setUIStatus(STATUS_RUNNING);
         PlatformImpl::setUISubStatus(SUBSTATUS_NONE, SString());

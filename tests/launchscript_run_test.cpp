@@ -41,7 +41,7 @@ protected:
 
     LaunchScriptSandbox sandbox;
     TagFile descriptor;
-    JVMFile jvm{descriptor};
+    JVMFile jvm{descriptor, sandbox.files()};
 };
 
 TEST_F(LaunchScriptRunTest, ArgumentsArriveByteExactInTheLauncherDirectory) {
@@ -65,7 +65,7 @@ TEST_F(LaunchScriptRunTest, ArgumentsArriveByteExactInTheLauncherDirectory) {
         "\xc3\xa9\xff",        // bytes outside ASCII
     };
     StringDeque list = deque(args);
-    LaunchScript script(SString("sh printargs.sh"), true, false);
+    LaunchScript script(SString("sh printargs.sh"), true, false, sandbox.files());
     EXPECT_EQ(script.execute(jvm, &list, false), 0);
 
     std::string expected;
@@ -82,7 +82,7 @@ TEST_F(LaunchScriptRunTest, CapturedRunLogsCommandAndOutput) {
     StringDeque list = deque({"a b", "c\"d"});
     TagFile tags;
     tags.setTagValue("COMMAND", "sh talk.sh");
-    LaunchScript script(tags, true);
+    LaunchScript script(tags, true, sandbox.files());
     EXPECT_EQ(script.execute(jvm, &list, false), 0);
     EXPECT_EQ(script.getStdOut(), "out a b\n");
     EXPECT_EQ(script.getStdErr(), "err\n");
@@ -97,7 +97,7 @@ TEST_F(LaunchScriptRunTest, CapturedRunLogsCommandAndOutput) {
 
 TEST_F(LaunchScriptRunTest, WithoutArgumentsTheCommandIsTheExpandedTemplate) {
     sandbox.setEnv("LS_WORD", "hello");
-    LaunchScript script(SString("echo #LS_WORD# >> word.out"), false, false);
+    LaunchScript script(SString("echo #LS_WORD# >> word.out"), false, false, sandbox.files());
     EXPECT_EQ(script.execute(jvm, nullptr, false), 0);
     StringDeque none;
     EXPECT_EQ(script.execute(jvm, &none, false), 0);
@@ -110,17 +110,17 @@ TEST_F(LaunchScriptRunTest, WithoutArgumentsTheCommandIsTheExpandedTemplate) {
 }
 
 TEST_F(LaunchScriptRunTest, ExitStatusOfTheCommandIsKept) {
-    LaunchScript script(SString("exit 3"), true, false);
+    LaunchScript script(SString("exit 3"), true, false, sandbox.files());
     EXPECT_EQ(script.exitStatus(), 0);
     EXPECT_EQ(script.execute(jvm, nullptr, false), 3);
     EXPECT_EQ(script.exitStatus(), 3);
-    LaunchScript success(SString("true"), true, false);
+    LaunchScript success(SString("true"), true, false, sandbox.files());
     EXPECT_EQ(success.execute(jvm, nullptr, false), 0);
     EXPECT_EQ(success.exitStatus(), 0);
 }
 
 TEST_F(LaunchScriptRunTest, CapturedOutputAccumulatesOverRuns) {
-    LaunchScript script(SString("echo run"), true, false);
+    LaunchScript script(SString("echo run"), true, false, sandbox.files());
     script.execute(jvm, nullptr, false);
     script.execute(jvm, nullptr, false);
     EXPECT_EQ(script.getStdOut(), "run\nrun\n");
@@ -130,7 +130,7 @@ TEST_F(LaunchScriptRunTest, DisplayConsoleRunsWithoutCapture) {
     TagFile tags;
     tags.setTagValue("COMMAND", "echo shown > console.out");
     tags.setTagValue("DISPLAY_CONSOLE", "1");
-    LaunchScript script(tags, true);
+    LaunchScript script(tags, true, sandbox.files());
     EXPECT_EQ(script.execute(jvm, nullptr, false), 0);
     EXPECT_EQ(TempDir::read(installDir() + "/console.out"), "shown\n");
     EXPECT_EQ(script.getStdOut(), "");
@@ -139,7 +139,7 @@ TEST_F(LaunchScriptRunTest, DisplayConsoleRunsWithoutCapture) {
 }
 
 TEST_F(LaunchScriptRunTest, ShowConsoleFlagRunsWithoutCapture) {
-    LaunchScript script(SString("echo shown > console.out"), true, false);
+    LaunchScript script(SString("echo shown > console.out"), true, false, sandbox.files());
     EXPECT_EQ(script.execute(jvm, nullptr, true), 0);
     EXPECT_EQ(TempDir::read(installDir() + "/console.out"), "shown\n");
     EXPECT_EQ(script.getStdOut(), "");
@@ -148,7 +148,7 @@ TEST_F(LaunchScriptRunTest, ShowConsoleFlagRunsWithoutCapture) {
 
 TEST_F(LaunchScriptRunTest, LauncherInTheRootRunsInTheCurrentDirectory) {
     sandbox.setLauncherFile("/launchscript-test-setup.bin");
-    LaunchScript script(SString("pwd"), true, false);
+    LaunchScript script(SString("pwd"), true, false, sandbox.files());
     script.execute(jvm, nullptr, false);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -163,13 +163,13 @@ TEST_F(LaunchScriptRunTest, ClassPathVariableReachesTheChild) {
     descriptor.setTagValue("USE_CP_ENV_VAR", "1");
     descriptor.setTagValue("CP_ENV_VAR", "LS_CLASSPATH");
     sandbox.dir().write("inst dir/setup.cp", "companion.jar\n");
-    LaunchScript script(SString("%CP%(\"a.jar\")printf '%%s' \"$LS_CLASSPATH\""), true, false);
+    LaunchScript script(SString("%CP%(\"a.jar\")printf '%%s' \"$LS_CLASSPATH\""), true, false, sandbox.files());
     EXPECT_EQ(script.execute(jvm, nullptr, false), 0);
     EXPECT_EQ(script.getStdOut(), "j.jar:companion.jar:a.jar");
 }
 
 TEST_F(LaunchScriptRunTest, MacroErrorRunsNothing) {
-    LaunchScript script(SString("touch ran %NOPE%()"), true, false);
+    LaunchScript script(SString("touch ran %NOPE%()"), true, false, sandbox.files());
     try {
         script.execute(jvm, nullptr, false);
         FAIL() << "expected an error";
@@ -192,7 +192,7 @@ TEST_F(LaunchScriptRunTest, RealJvmStartsThroughADescriptor) {
     sandbox.dir().write("inst dir/setup.ja", "-Xshare:auto\n");
     LaunchScript script(SString("@JVM_HOME@/@JVM_EXE@ %RUNTIME_JAVAARGS%() %SYSTEMPROP%(\"ls.desc\",\"@DESC@\") "
                                 "-XshowSettings:properties -version"),
-                        true, false);
+                        true, false, sandbox.files());
     EXPECT_EQ(script.execute(jvm, nullptr, false), 0);
     const std::string err = script.getStdErr().str();
     EXPECT_NE(err.find("    ls.desc = Seventeen\n"), std::string::npos) << err;

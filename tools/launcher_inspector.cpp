@@ -46,7 +46,7 @@ void LauncherInspector::list(std::ostream& out) const {
         return;
     }
     FileIndexEntryPtrDeque index;
-    LauncherLayout::readFileIndex(file.get(), indexOffset, index);
+    LauncherLayout::readFileIndex(file.get(), SString(m_path.c_str()), indexOffset, index);
     out << std::left << std::setw(16) << "TYPE" << std::right << std::setw(11) << "ID" << std::setw(11)
         << "LENGTH" << std::setw(11) << "OFFSET" << "  NAME\n";
     for (long i = 0; i < index.size(); ++i) {
@@ -69,7 +69,7 @@ bool LauncherInspector::check(std::ostream& out, std::ostream& problems) const {
             problems << m_path << ": no payload: the file does not end with the launcher identification value\n";
             return false;
         }
-        LauncherLayout::readFileIndex(file.get(), indexOffset, index);
+        LauncherLayout::readFileIndex(file.get(), SString(m_path.c_str()), indexOffset, index);
         indexEnd = std::ftell(file.get());
     } catch (const LauncherException& e) {
         problems << m_path << ": " << e.message().str() << "\n";

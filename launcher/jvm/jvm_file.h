@@ -7,6 +7,7 @@
 #include "jvm/string_pair.h"
 #include "launchscript/macro_handler.h"
 
+class EmbeddedFiles;
 class JVMMatch;
 class TagFile;
 
@@ -15,7 +16,11 @@ extern const char* jvmPropertiesTag;
 
 class JVMFile : public MacroHandler {
 public:
-    explicit JVMFile(TagFile& descriptor) : m_descriptor(descriptor) {}
+    // Neither is owned; both must outlive this object. Verification runs its
+    // command as a launch script of `launcherFile`: in that file's directory,
+    // with its companion files.
+    JVMFile(TagFile& descriptor, const EmbeddedFiles& launcherFile)
+        : m_descriptor(descriptor), m_launcherFile(launcherFile) {}
 
     TagFile& getTagFile() const { return m_descriptor; }
     // The first value of a descriptor tag, empty when absent.
@@ -36,6 +41,7 @@ public:
 
 private:
     TagFile& m_descriptor;
+    const EmbeddedFiles& m_launcherFile;
 };
 
 using JVMFilePtrDeque = GenericDeque<JVMFile>;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/launcher_exception.h"
+#include "payload/test_embedded_files.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 
@@ -20,7 +21,8 @@ protected:
     std::string resolve(const char* text) { return jvm.resolve(text).str(); }
 
     TagFile descriptor;
-    JVMFile jvm{descriptor};
+    TestEmbeddedFiles launcherFile;
+    JVMFile jvm{descriptor, launcherFile};
 };
 
 struct MacroCase {
@@ -106,7 +108,7 @@ TEST_F(JVMFileTest, DescriptorFromAFileResolvesLikeAnyOther) {
     TempDir dir;
     std::string path = dir.write("jvm.txt", "JVM_EXE:  bin/java\nJVM_HOME:  /usr/lib/jvm/x\\\n");
     TagFile loaded{SString(path.c_str())};
-    JVMFile fromFile(loaded);
+    JVMFile fromFile(loaded, launcherFile);
     EXPECT_EQ(fromFile.resolve("@JVM_HOME@/@JVM_EXE@ @DESC@."), "/usr/lib/jvm/x/bin/java .");
 }
 

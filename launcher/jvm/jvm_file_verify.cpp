@@ -186,7 +186,7 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
         expected.push_back(std::move(pair));
     }
 
-    LaunchScript script(command, true, false);
+    LaunchScript script(command, true, false, m_launcherFile);
     script.execute(*this, nullptr, false);
     const bool result = verifyJVMOutput(script.getStdOut(), expected);
     PlatformImpl::advanceUIProgress(kProgressJVMRun);

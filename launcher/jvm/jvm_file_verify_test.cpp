@@ -12,7 +12,8 @@
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
 #include "jvm/jvm_test_support.h"
-#include "launcher.h"
+#include "log/log.h"
+#include "payload/test_embedded_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
@@ -28,17 +29,16 @@ const char kMagic[] = "1739021872";
 class JVMFileVerifyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
-        Launcher::setLogFileName(SString(log.c_str()));
-        Launcher::setLauncherFileName(SString(dir.file("setup.bin").c_str()));
+        Log::setFileName(SString(log.c_str()));
         jvmtest::makeDirs(tmp);
         PlatformImpl::setSystemTempDir(SString(tmp.c_str()));
         // Progress and sub-status are still counted and recorded, just not printed.
         PlatformImpl::hideUI(0);
     }
     void TearDown() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
     }
 
@@ -73,6 +73,7 @@ protected:
     TempDir dir;
     std::string log = dir.file("launcher.log");
     std::string tmp = dir.file("tmp");
+    TestEmbeddedFiles launcherFile{dir.file("setup.bin")};
     FakeJVMs fakes{dir.file("jvms")};
     const SString classDir = "\"/opt/verify classes\"";
     const SString className = "\"JVMVerify\"";
@@ -83,7 +84,7 @@ protected:
 TEST_F(JVMFileVerifyTest, HomeWithOrWithoutTrailingSlashRunsTheSameCommandAndKeepsTheHomeAsGiven) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n1.3.1\nFake Inc.\n");
     auto tags = descriptor(properties({"java.version=1.3...", "java.vendor=Fake Inc."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
 
     std::vector<std::string> args;
     for (const std::string& given : {home, home + "/"}) {
@@ -141,7 +142,7 @@ TEST_F(JVMFileVerifyTest, ExpectedValuesMatchExactlyOrByPrefixBeforeThreeDots) {
         SCOPED_TRACE(std::string(row.expected) + " vs " + row.reported);
         const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n" + row.reported + "\n");
         auto tags = descriptor(properties({std::string("java.version=") + row.expected}));
-        JVMFile jvm(*tags);
+        JVMFile jvm(*tags, launcherFile);
         EXPECT_EQ(verifies(jvm, home), row.matches);
         StringPairPtrDeque expected;
         expected.push_back(new StringPair{"java.version", row.expected});
@@ -155,7 +156,7 @@ TEST_F(JVMFileVerifyTest, ExpectedValuesMatchExactlyOrByPrefixBeforeThreeDots) {
 TEST_F(JVMFileVerifyTest, LinesTheJVMDidNotPrintAreNotChecked) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n");
     auto tags = descriptor(properties({"java.version=1.3...", "java.vendor=Fake Inc."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
 
     // One line printed: it is checked, the second expectation is not.
@@ -186,7 +187,7 @@ TEST_F(JVMFileVerifyTest, MagicLineIsTrimmedButMustBeExact) {
         std::filesystem::remove(log);
         const std::string home = fakes.makeHome("jdk", row.output);
         auto tags = descriptor(properties({"x=X"}));
-        JVMFile jvm(*tags);
+        JVMFile jvm(*tags, launcherFile);
         EXPECT_EQ(verifies(jvm, home), row.matches);
         const std::string text = logText();
         if (row.logged) {
@@ -201,7 +202,7 @@ TEST_F(JVMFileVerifyTest, MagicLineIsTrimmedButMustBeExact) {
 TEST_F(JVMFileVerifyTest, BlanksAroundPropertyNamesAndValuesAreTrimmed) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n1.4.2\nFake Inc.\n");
     auto tags = descriptor(properties({" \tjava.version  =  1.4...\t ", "  java.vendor=  Fake Inc.  "}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
     EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n/opt/verify classes\nJVMVerify\njava.version\njava.vendor\n");
 }
@@ -209,7 +210,7 @@ TEST_F(JVMFileVerifyTest, BlanksAroundPropertyNamesAndValuesAreTrimmed) {
 TEST_F(JVMFileVerifyTest, PropertyWithoutEqualsSignIsSkippedWithAWarning) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\nFake Inc.\n");
     auto tags = descriptor(properties({"java.version", "java.vendor=Fake Inc."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
     EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n/opt/verify classes\nJVMVerify\njava.vendor\n");
     EXPECT_TRUE(hasLine(logText(), "WARNING: Invalid JVM_PROPERTIES setting (java.version) in JVM File " +
@@ -219,7 +220,7 @@ TEST_F(JVMFileVerifyTest, PropertyWithoutEqualsSignIsSkippedWithAWarning) {
 
 TEST_F(JVMFileVerifyTest, MissingExecutableIsLoggedAndAdvancesProgressByTwo) {
     auto tags = descriptor(properties({"x=X"}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     const std::string home = dir.file("nothing-here");
     const long before = ui_progress;
     EXPECT_FALSE(verifies(jvm, home));
@@ -232,7 +233,7 @@ TEST_F(JVMFileVerifyTest, MissingExecutableIsLoggedAndAdvancesProgressByTwo) {
 
 TEST_F(JVMFileVerifyTest, ARunAdvancesProgressBySixWhateverTheResult) {
     auto tags = descriptor(properties({"x=X"}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     // Capturing adds one unit per read: the fakes write their output with one
     // write (one chunk) or not at all, and each stream ends with one more read.
     struct Row {
@@ -257,10 +258,10 @@ TEST_F(JVMFileVerifyTest, ARunAdvancesProgressBySixWhateverTheResult) {
 TEST_F(JVMFileVerifyTest, EmptyHomeOrMissingExecutableTagVerifiesNothingSilently) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n");
     auto noExe = loadDescriptor(dir.file("noexe.jvm"), "DESC: No exe\nJVM_PROPERTIES: x=...\n");
-    JVMFile withoutExe(*noExe);
+    JVMFile withoutExe(*noExe, launcherFile);
     EXPECT_FALSE(verifies(withoutExe, home));
     auto tags = descriptor(properties({"x=..."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_FALSE(verifies(jvm, ""));
     EXPECT_EQ(logText(), "");
     EXPECT_TRUE(fakes.calls().empty());
@@ -269,7 +270,7 @@ TEST_F(JVMFileVerifyTest, EmptyHomeOrMissingExecutableTagVerifiesNothingSilently
 TEST_F(JVMFileVerifyTest, VerifyingWithoutExpectedPropertiesAcceptsAnyJVMThatPrintsTheMagic) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n");
     auto tags = descriptor("");
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
     EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n/opt/verify classes\nJVMVerify\n");
 }
@@ -277,7 +278,7 @@ TEST_F(JVMFileVerifyTest, VerifyingWithoutExpectedPropertiesAcceptsAnyJVMThatPri
 TEST_F(JVMFileVerifyTest, DescriptorOwnHomeNeedsExpectedProperties) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\nX\n");
     auto without = descriptor("JVM_HOME: " + home + "\n", "without.jvm");
-    JVMFile refused(*without);
+    JVMFile refused(*without, launcherFile);
     EXPECT_EQ(std::unique_ptr<JVMMatch>(refused.verify(classDir, className)), nullptr);
     EXPECT_EQ(std::unique_ptr<JVMMatch>(refused.verifyWithPathHints(classDir, className)), nullptr);
     EXPECT_EQ(std::unique_ptr<JVMMatch>(refused.verifyWithPlatformHints(classDir, className)), nullptr);
@@ -287,7 +288,7 @@ TEST_F(JVMFileVerifyTest, DescriptorOwnHomeNeedsExpectedProperties) {
     EXPECT_TRUE(fakes.calls().empty());
 
     auto with = descriptor("JVM_HOME: " + home + "\n" + properties({"x=X"}), "with.jvm");
-    JVMFile accepted(*with);
+    JVMFile accepted(*with, launcherFile);
     std::unique_ptr<JVMMatch> match(accepted.verify(classDir, className));
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(match->getJVMHome(), home.c_str());
@@ -296,7 +297,7 @@ TEST_F(JVMFileVerifyTest, DescriptorOwnHomeNeedsExpectedProperties) {
 TEST_F(JVMFileVerifyTest, VerificationRestoresTheEnclosingSubStatus) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\nX\n");
     auto tags = descriptor(properties({"x=X"}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     PlatformImpl::setUISubStatus(SUBSTATUS_SEARCHING, "Outer");
     EXPECT_TRUE(verifies(jvm, home));
     EXPECT_EQ(PlatformImpl::getUISubStatus(), SUBSTATUS_SEARCHING);
@@ -312,7 +313,7 @@ TEST_F(JVMFileVerifyTest, PathHintsAreTakenFromTheRootWithOrWithoutLeadingSlash)
     const std::string missing = dir.file("missing");
     // The missing hint first (with its slash), then the home without it.
     auto tags = descriptor(properties({"x=X"}) + "PATH_HINT:\n  " + missing + "\n  " + relative + "\n/:\n");
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     std::unique_ptr<JVMMatch> match(jvm.verifyWithPathHints(classDir, className));
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(match->getJVMHome(), home.c_str());
@@ -331,7 +332,7 @@ TEST_F(JVMFileVerifyTest, PathHintsAreTakenFromTheRootWithOrWithoutLeadingSlash)
 
     // The same hint written with its slash gives the same candidate.
     auto slashed = descriptor(properties({"x=X"}) + "PATH_HINT: " + home + "\n", "slashed.jvm");
-    JVMFile other(*slashed);
+    JVMFile other(*slashed, launcherFile);
     std::unique_ptr<JVMMatch> same(other.verifyWithPathHints(classDir, className));
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->getJVMHome(), home.c_str());
@@ -339,7 +340,7 @@ TEST_F(JVMFileVerifyTest, PathHintsAreTakenFromTheRootWithOrWithoutLeadingSlash)
 
 TEST_F(JVMFileVerifyTest, FailedPathHintsLeaveTheLastCandidateInJVMHome) {
     auto tags = descriptor(properties({"x=X"}) + "PATH_HINT:\n  " + dir.file("a") + "\n  " + dir.file("b") + "\n/:\n");
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\nwrong\n");
     tags->appendTagValue("PATH_HINT", SString(home.c_str()));
     EXPECT_EQ(std::unique_ptr<JVMMatch>(jvm.verifyWithPathHints(classDir, className)), nullptr);
@@ -351,7 +352,7 @@ TEST_F(JVMFileVerifyTest, FailedPathHintsLeaveTheLastCandidateInJVMHome) {
 TEST_F(JVMFileVerifyTest, PlatformHintsTryNoCandidateOnThisPlatform) {
     fakes.makeHome("jdk", std::string(kMagic) + "\nX\n");
     auto tags = descriptor(properties({"x=X"}) + "PLATFORM_HINT:\n  JAVA_HOME\n  \"\"\n  " + fakes.base() + "/jdk\n/:\n");
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_EQ(std::unique_ptr<JVMMatch>(jvm.verifyWithPlatformHints(classDir, className)), nullptr);
     EXPECT_EQ(logText(), "------------------\nSearching for Fake JVM using platform hints\n");
     EXPECT_TRUE(fakes.calls().empty());
@@ -360,7 +361,7 @@ TEST_F(JVMFileVerifyTest, PlatformHintsTryNoCandidateOnThisPlatform) {
 TEST_F(JVMFileVerifyTest, WithoutAVerifyClassTheCommandNamesNoClass) {
     const std::string home = fakes.makeHome("jdk", "");
     auto tags = descriptor(properties({"java.version=...", "java.vendor=..."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     std::unique_ptr<JVMMatch> match(jvm.verify(SString(home.c_str()), "", ""));
     EXPECT_EQ(match, nullptr);
     EXPECT_EQ(FakeJVMs::lastArgs(home), "java.version\njava.vendor\n");
@@ -370,7 +371,7 @@ TEST_F(JVMFileVerifyTest, WithoutAVerifyClassTheCommandNamesNoClass) {
 TEST_F(JVMFileVerifyTest, AClassDirectoryWithoutQuotesIsTakenAsItIs) {
     const std::string home = fakes.makeHome("jdk", std::string(kMagic) + "\n");
     auto tags = descriptor(properties({"x=..."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
     const std::string quoted = FakeJVMs::lastArgs(home);
     verifyDir = "/opt/verify classes";
@@ -393,7 +394,7 @@ TEST_F(JVMFileVerifyTest, HomesAndClassDirectoriesReachTheJVMByteForByte) {
         "d\xc3\xa9j\xc3\xa0", // non-ASCII
     };
     auto tags = descriptor(properties({"x=X"}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string home = fakes.makeHome(std::string("homes/") + name, std::string(kMagic) + "\nX\n");
@@ -410,7 +411,7 @@ TEST_F(JVMFileVerifyTest, HomesAndClassDirectoriesReachTheJVMByteForByte) {
 
 TEST_F(JVMFileVerifyTest, AHomeThatCannotStandBetweenDoubleQuotesIsNotVerified) {
     auto tags = descriptor(properties({"x=X"}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     const char* const names[] = {
         "a\"b",            // would end the launch script's quotes around @JVM_HOME@
         "$(touch ran)",    // would run between them
@@ -419,7 +420,7 @@ TEST_F(JVMFileVerifyTest, AHomeThatCannotStandBetweenDoubleQuotesIsNotVerified) 
         "line\nbreak",     // a line break
     };
     // The run's separator line goes out before the first line only.
-    Launcher::logMessage("start", LOG_INFO);
+    Log::write("start", LOG_INFO);
     for (const char* name : names) {
         SCOPED_TRACE(name);
         std::filesystem::remove(log);
@@ -444,7 +445,7 @@ TEST_F(JVMFileVerifyTest, ClassPathInAnEnvironmentVariableCarriesTheDirectoryWit
     auto tags = loadDescriptor(dir.file("env.jvm"), "DESC: Env\nJVM_EXE: bin/java\nUSE_CP_ENV_VAR: 1\n"
                                                     "CP_ENV_VAR: VERIFY_CP\nCLASSPATH_SEPARATOR: :\n"
                                                     "JVM_PROPERTIES: cp=/opt/verify classes\n");
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, home));
     unsetenv("VERIFY_CP");
 }
@@ -455,7 +456,7 @@ TEST_F(JVMFileVerifyTest, ARealJVMWithoutTheVerifyClassDoesNotVerify) {
     if (jvms.empty())
         GTEST_SKIP() << "no JVM with a release file under /usr/lib/jvm";
     auto tags = descriptor(properties({"java.version=...", "java.vendor=..."}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     std::unique_ptr<JVMMatch> match(jvm.verify(SString(jvms.front().home.c_str()), "", ""));
     EXPECT_EQ(match, nullptr);
     // The JVM complains on its error stream only: no magic line, no error line of ours.
@@ -497,7 +498,7 @@ TEST_F(JVMFileRealJVMTest, EachRealJVMVerifiesAgainstItsOwnVersionAndVendor) {
     for (const jvmtest::RealJVM& real : jvms) {
         SCOPED_TRACE(real.home);
         auto tags = realDescriptor(real.version + "...", real.vendor);
-        JVMFile jvm(*tags);
+        JVMFile jvm(*tags, launcherFile);
         std::unique_ptr<JVMMatch> match(jvm.verify(SString(real.home.c_str()), realClassDir, className));
         ASSERT_NE(match, nullptr) << logText();
         EXPECT_EQ(match->getJVMHome(), real.home.c_str());
@@ -509,9 +510,9 @@ TEST_F(JVMFileRealJVMTest, EachRealJVMFailsAgainstAWrongVersionOrVendor) {
     for (const jvmtest::RealJVM& real : jvms) {
         SCOPED_TRACE(real.home);
         auto wrongVendor = realDescriptor(real.version + "...", real.vendor + " Not");
-        EXPECT_FALSE(verifies(*std::make_unique<JVMFile>(*wrongVendor), real.home));
+        EXPECT_FALSE(verifies(*std::make_unique<JVMFile>(*wrongVendor, launcherFile), real.home));
         auto wrongVersion = realDescriptor("1.2...", real.vendor);
-        EXPECT_FALSE(verifies(*std::make_unique<JVMFile>(*wrongVersion), real.home));
+        EXPECT_FALSE(verifies(*std::make_unique<JVMFile>(*wrongVersion, launcherFile), real.home));
     }
     // The class ran every time: the failures are mismatches, not a missing magic line.
     const std::string text = logText();
@@ -528,11 +529,11 @@ TEST_F(JVMFileRealJVMTest, AnUnsetPropertyIsAnEmptyLine) {
     auto tags = loadDescriptor(dir.file("unset.jvm"),
                                "DESC: Real JVM\n" + jvmtest::commandTags() +
                                    properties({"launcher.test.unset=", "java.vendor=" + real.vendor}));
-    JVMFile jvm(*tags);
+    JVMFile jvm(*tags, launcherFile);
     EXPECT_TRUE(verifies(jvm, real.home)) << logText();
     auto nonEmpty = loadDescriptor(dir.file("unset2.jvm"), "DESC: Real JVM\n" + jvmtest::commandTags() +
                                                                properties({"launcher.test.unset=x..."}));
-    JVMFile refused(*nonEmpty);
+    JVMFile refused(*nonEmpty, launcherFile);
     EXPECT_FALSE(verifies(refused, real.home));
 }
 

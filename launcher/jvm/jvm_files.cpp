@@ -2,17 +2,17 @@
 
 #include <unistd.h>
 
+#include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "jvm/executable_trust.h"
-#include "launcher.h"
 #include "log/log.h"
+#include "payload/embedded_files.h"
 #include "payload/file_index_entry.h"
-#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
 #include "tagfile/tag_file.h"
 
-JVMFiles::JVMFiles() = default;
+JVMFiles::JVMFiles(const EmbeddedFiles& launcherFile) : m_launcherFile(launcherFile) {}
 JVMFiles::~JVMFiles() = default;
 
 void JVMFiles::addJVMFile(JVMFile* jvmFile) { m_jvmFiles.push_back(jvmFile, true); }
@@ -33,10 +33,9 @@ void JVMFiles::setVerifyClass(const SString& dir, const SString& name) {
 void JVMFiles::writeVerifyClass() {
     if (!m_verifyClassDir.empty() || !m_verifyClassName.empty())
         return;
-    const LauncherInputFiles& files = Launcher::inputFiles();
     SString path;
-    for (long i = 0; i < files.getFileCount(); ++i) {
-        const FileIndexEntry* entry = files.getFileAt(i);
+    for (long i = 0; i < m_launcherFile.getFileCount(); ++i) {
+        const FileIndexEntry* entry = m_launcherFile.getFileAt(i);
         if (entry == nullptr || entry->getFileType() != FILE_TYPE_VERIFY_CLASS)
             continue;
         path = entry->extract(PlatformImpl::createTempSubDirectory());
@@ -60,15 +59,14 @@ void JVMFiles::writeVerifyClass(SString& dir, SString& name) {
     name = m_verifyClassName;
 }
 
-void JVMFiles::search(JVMMatchPtrDeque& result) {
+void JVMFiles::search(JVMMatchPtrDeque& result, const SString& userJavaHome) {
     m_currentMatch.reset();
     writeVerifyClass();
 
-    const SString& userHome = Launcher::userJavaHome();
-    if (!userHome.empty()) {
-        Log::write("Checking user specified Java home directory => " + escapeControlChars(userHome), LOG_INFO);
+    if (!userJavaHome.empty()) {
+        Log::write("Checking user specified Java home directory => " + escapeControlChars(userJavaHome), LOG_INFO);
         for (long i = 0; i < m_jvmFiles.size() && !m_currentMatch; ++i)
-            m_currentMatch.reset(m_jvmFiles.at(i)->verify(userHome, m_verifyClassDir, m_verifyClassName));
+            m_currentMatch.reset(m_jvmFiles.at(i)->verify(userJavaHome, m_verifyClassDir, m_verifyClassName));
     }
 
     bool searchAll = false;

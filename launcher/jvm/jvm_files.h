@@ -12,9 +12,13 @@
 #include "jvm/unverified_jvm_match.h"
 #include "platform/file_find_listener.h"
 
+class EmbeddedFiles;
+
 class JVMFiles : public FileFindListener {
 public:
-    JVMFiles();
+    // The verify class comes from `launcherFile` (not owned; it must outlive
+    // this object) unless setVerifyClass names one.
+    explicit JVMFiles(const EmbeddedFiles& launcherFile);
     ~JVMFiles() override;
     JVMFiles(const JVMFiles&) = delete;
     JVMFiles& operator=(const JVMFiles&) = delete;
@@ -39,10 +43,10 @@ public:
     const SString& getVerifyClassDir() const { return m_verifyClassDir; }
     const SString& getVerifyClassName() const { return m_verifyClassName; }
 
-    // Appends at most one match: from the user's Java home, else from the
-    // descriptors' hints, else (when a descriptor tried asks for it) from the
-    // disk scan, which then ends at the first verified JVM.
-    void search(JVMMatchPtrDeque& result);
+    // Appends at most one match: from `userJavaHome` (-qf:javahome; none when
+    // empty), else from the descriptors' hints, else (when a descriptor tried
+    // asks for it) from the disk scan, which then ends at the first verified JVM.
+    void search(JVMMatchPtrDeque& result, const SString& userJavaHome);
     // The disk scan alone; appends every match (at most one with stopAtFirst).
     void searchAll(JVMMatchPtrDeque& result, bool stopAtFirst);
     // Scans the disk for the descriptors' executables and verifies the
@@ -73,6 +77,7 @@ private:
     static bool listed(const JVMMatchPtrDeque& result, const JVMMatch& match);
     void takeCurrentMatch(JVMMatchPtrDeque& result);
 
+    const EmbeddedFiles& m_launcherFile;
     JVMFilePtrDeque m_jvmFiles;
     UnverifiedJVMMatchPtrDeque m_unverifiedMatches;
     std::unique_ptr<JVMMatch> m_currentMatch;

@@ -16,9 +16,9 @@
 
 #include "base/launcher_exception.h"
 #include "jvm/jvm_test_support.h"
-#include "launcher.h"
+#include "log/log.h"
 #include "payload/launcher_file_fixture.h"
-#include "payload/launcher_input_files.h"
+#include "payload/test_embedded_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
@@ -34,17 +34,16 @@ const std::string kMagic = "1739021872";
 class JVMFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
-        Launcher::setLogFileName(SString(log.c_str()));
-        Launcher::setLauncherFileName(SString(dir.file("setup.bin").c_str()));
+        Log::setFileName(SString(log.c_str()));
         jvmtest::makeDirs(tmp);
         PlatformImpl::setSystemTempDir(SString(tmp.c_str()));
         PlatformImpl::hideUI(0);
         jvms.setVerifyClass("\"/opt/verify\"", "\"JVMVerify\"");
     }
     void TearDown() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
     }
 
@@ -60,7 +59,7 @@ protected:
             dir.file(desc + ".jvm"), "DESC: " + desc + "\nJVM_EXE: " + exe +
                                          "\nCLASSPATH: \"-classpath \"\nCLASSPATH_SEPARATOR: :\n" +
                                          properties + extra));
-        auto* jvmFile = new JVMFile(*descriptors.back());
+        auto* jvmFile = new JVMFile(*descriptors.back(), launcherFile);
         set.addJVMFile(jvmFile);
         return jvmFile;
     }
@@ -68,14 +67,8 @@ protected:
     std::string home(const std::string& path, const std::string& vendor, const std::string& exe = "bin/java") {
         return fakes.makeHome(path, kMagic + "\n" + vendor + "\n", exe);
     }
-    // The user's Java home, as -qf:javahome sets it.
-    static void setUserJavaHome(const std::string& home) {
-        StringDeque args;
-        for (const char* a : {"-qf:silent", "-qf:javahome", home.c_str(), "-qf:version"})
-            args.push_back(a);
-        Launcher::processCmdLine(args);
-        PlatformImpl::setSilent(false);
-    }
+    // The user's Java home, as -qf:javahome gives it to the search.
+    void setUserJavaHome(const std::string& home) { userJavaHome = SString(home.c_str()); }
     // (home, descriptor DESC) of every match, in order.
     static std::vector<std::pair<std::string, std::string>> summary(const JVMMatchPtrDeque& result) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -92,9 +85,11 @@ protected:
     TempDir dir;
     std::string log = dir.file("launcher.log");
     std::string tmp = dir.file("tmp");
+    TestEmbeddedFiles launcherFile{dir.file("setup.bin")};
     FakeJVMs fakes{dir.file("jvms")};
     std::vector<std::unique_ptr<TagFile>> descriptors;
-    ScopedJVMFiles jvms;
+    ScopedJVMFiles jvms{launcherFile};
+    SString userJavaHome;
 };
 
 using Matches = std::vector<std::pair<std::string, std::string>>;
@@ -129,7 +124,7 @@ TEST_F(JVMFilesTest, UserHomeMatchingTheSecondDescriptorEndsTheSearch) {
     add(jvms, "B", "B", "PATH_HINT: " + hinted + "\n");
     setUserJavaHome(user);
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{user, "B"}}));
     EXPECT_EQ(fakes.calls(), (std::vector<std::string>{user, user}));
     const std::string text = logText();
@@ -143,7 +138,7 @@ TEST_F(JVMFilesTest, AFailingUserHomeFallsBackToTheHints) {
     add(jvms, "A", "A", "PATH_HINT: " + hinted + "\n");
     setUserJavaHome(dir.file("no-such-home"));
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{hinted, "A"}}));
     EXPECT_TRUE(hasLine(logText(), "Initiating JVM search based on hints..."));
 }
@@ -158,7 +153,7 @@ TEST_F(JVMFilesTest, HintsStopAfterTheFirstDescriptorThatAsksForTheDiskScan) {
     add(jvms, "C", "C", "PATH_HINT: " + homeC + "\n");
     jvms.roots = {root("empty")};
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(result.size(), 0);
     EXPECT_TRUE(fakes.calls().empty());
     EXPECT_EQ(jvms.scans, 1);
@@ -184,7 +179,7 @@ TEST_F(JVMFilesTest, WithoutSearchAllFailedHintsEndTheSearchWithoutAScan) {
     jvms.roots = {root("tree")};
     home("scan/tree/jdk", "A");
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(result.size(), 0);
     EXPECT_EQ(jvms.scans, 0);
     EXPECT_FALSE(hasLine(logText(), "Beginning exhaustive search"));
@@ -196,7 +191,7 @@ TEST_F(JVMFilesTest, TheScanAfterTheHintsFindsWhatTheHintsMissed) {
     jvms.roots = {root("tree")};
     const std::string found = home("scan/tree/opt/jdk", "B");
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{found, "B"}}));
     // Verified for A during the walk (and failed), then for B afterwards.
     EXPECT_EQ(fakes.calls(), (std::vector<std::string>{found, found}));
@@ -223,7 +218,7 @@ TEST_F(JVMFilesTest, StopAtFirstEndsTheWalkAtTheFirstDescriptorsMatch) {
     const std::string homeA = home("scan/second/jdk", "A");
     const std::string homeA2 = home("scan/third/jdk", "A");
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{homeA, "A"}}));
     EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeB, homeA}));
     EXPECT_FALSE(hasLine(logText(), "Processing unverified matches."));
@@ -305,7 +300,7 @@ TEST_F(JVMFilesTest, CandidatesAreCutByPlainSuffixComparison) {
 
 TEST_F(JVMFilesTest, NoDescriptorsFindNothing) {
     JVMMatchPtrDeque result;
-    jvms.search(result);
+    jvms.search(result, userJavaHome);
     EXPECT_EQ(result.size(), 0);
     EXPECT_EQ(logText(), "------------------\nInitiating JVM search based on hints...\n");
     jvms.roots = {root("tree")};
@@ -341,7 +336,7 @@ TEST_F(JVMFilesTest, AnErrorInAVerificationEndsTheSearchAndKeepsEarlierMatches) 
     add(jvms, "B", "...", "JVM_CLASSPATH: %BAD%()\n", "bin/b-java");
     setUserJavaHome(home("b", "B", "bin/b-java"));
     try {
-        jvms.search(result);
+        jvms.search(result, userJavaHome);
         FAIL() << "no error";
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.m_message, "Launch script error: Invalid function name (BAD).");
@@ -444,7 +439,7 @@ protected:
     void loadLauncher(const std::vector<LauncherFileFixture::File>& files) {
         const std::string path = dir.file("setup.bin");
         jvmtest::writeFile(path, LauncherFileFixture::build(files, "#!/bin/sh\nexit 0\n"));
-        Launcher::inputFiles().load(false);
+        launcherFile.readIndex();
     }
     // Directories created in the temporary directory so far.
     long tempDirectories() const {
@@ -459,7 +454,7 @@ protected:
         EXPECT_EQ(s[s.length() - 1], '"');
         return s.str().substr(1, s.length() - 2);
     }
-    JVMFiles fresh;
+    JVMFiles fresh{launcherFile};
 };
 
 TEST_F(JVMFilesVerifyClassTest, TheLastVerifyClassEntryIsExtractedOnceAndNamedWithoutExtension) {
@@ -525,7 +520,7 @@ TEST_F(JVMFilesVerifyClassTest, AScanFindsSymlinkedCopiesOfEveryRealJVM) {
     // below its own depth, with one descriptor per JVM expecting its own
     // version and vendor. As root the JVM found is the one the link leads
     // to: the check resolves the path, and the run takes the path it checked.
-    ScopedJVMFiles scan;
+    ScopedJVMFiles scan{launcherFile};
     jvmtest::makeDirs(dir.file("scan/tree/decoy/bin"));
     std::vector<std::pair<std::string, std::string>> expected;
     for (std::size_t i = 0; i < real.size(); ++i) {

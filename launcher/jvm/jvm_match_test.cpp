@@ -13,7 +13,8 @@
 #include "base/launcher_exception.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_test_support.h"
-#include "launcher.h"
+#include "log/log.h"
+#include "payload/test_embedded_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "testing/forked_child.h"
@@ -28,15 +29,14 @@ const std::string kMagic = "1739021872";
 class JVMMatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
-        Launcher::setLauncherFileName(SString(dir.file("setup.bin").c_str()));
         jvmtest::makeDirs(tmp);
         PlatformImpl::setSystemTempDir(SString(tmp.c_str()));
         PlatformImpl::hideUI(0);
     }
     void TearDown() override {
-        Launcher::resetForTesting();
+        Log::resetForTesting();
         PlatformImpl::resetForTesting();
     }
 
@@ -55,6 +55,7 @@ protected:
 
     TempDir dir;
     std::string tmp = dir.file("tmp");
+    TestEmbeddedFiles launcherFile{dir.file("setup.bin")};
     FakeJVMs fakes{dir.file("jvms")};
     const std::string descriptorText = "DESC: Fake JVM\n"
                                        "JVM_EXE: bin/java\n"
@@ -73,8 +74,8 @@ TEST_F(JVMMatchTest, TwoMatchesOfOneDescriptorGiveFilesThatDifferOnlyInHomeAndFi
     const std::string home2 = fakes.makeHome("two", kMagic + "\n1.3.2\nFake Inc.\n");
     auto tags = jvmtest::loadDescriptor(dir.file("fake.jvm"), descriptorText);
     const std::vector<std::string> original = tagLines(*tags);
-    jvmtest::ScopedJVMFiles jvms;
-    jvms.addJVMFile(new JVMFile(*tags));
+    jvmtest::ScopedJVMFiles jvms{launcherFile};
+    jvms.addJVMFile(new JVMFile(*tags, launcherFile));
     jvms.setVerifyClass("\"/opt/verify\"", "\"JVMVerify\"");
     jvms.paths = {home1 + "/bin/java", home2 + "/bin/java"};
     JVMMatchPtrDeque result;
@@ -123,7 +124,7 @@ TEST_F(JVMMatchTest, AGeneratedFileVerifiesItsRecordedHome) {
 
     TagFile generated(file);
     EXPECT_EQ(generated.getTagValue("JVM_HOME", 0), home.c_str());
-    JVMFile jvm(generated);
+    JVMFile jvm(generated, launcherFile);
     std::unique_ptr<JVMMatch> again(jvm.verify("\"/opt/verify\"", "\"JVMVerify\""));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getJVMHome(), home.c_str());

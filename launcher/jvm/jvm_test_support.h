@@ -111,6 +111,8 @@ inline std::string commandTags() {
 // (in order) instead of walking anything.
 class ScopedJVMFiles : public JVMFiles {
 public:
+    using JVMFiles::JVMFiles;
+
     std::vector<std::string> roots;
     std::vector<std::string> paths;
     std::vector<std::string> namesSeen;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jvm/jvm_file.h"
+#include "payload/test_embedded_files.h"
 #include "tagfile/tag_file.h"
 
 namespace {
@@ -26,8 +27,9 @@ protected:
     }
     TagFile tagsA;
     TagFile tagsB;
-    JVMFile a{tagsA};
-    JVMFile b{tagsB};
+    TestEmbeddedFiles launcherFile;
+    JVMFile a{tagsA, launcherFile};
+    JVMFile b{tagsB, launcherFile};
 };
 
 TEST_F(UnverifiedJVMMatchTest, HomesKeepTheOrderFoundAndEachAppearsOnce) {
@@ -45,7 +47,7 @@ TEST_F(UnverifiedJVMMatchTest, EqualsMeansTheVeryDescriptorObject) {
     EXPECT_TRUE(match.equals(a));
     // b has the same tags but is another descriptor.
     EXPECT_FALSE(match.equals(b));
-    JVMFile sameTags(tagsA);
+    JVMFile sameTags(tagsA, launcherFile);
     EXPECT_FALSE(match.equals(sameTags));
 }
 

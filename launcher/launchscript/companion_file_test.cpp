@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher.h"
+#include "log/log.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
 class CompanionFileReadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Launcher::resetForTesting();
-        Launcher::setLogFileName(SString(log.c_str()));
+        Log::resetForTesting();
+        Log::setFileName(SString(log.c_str()));
     }
-    void TearDown() override { Launcher::resetForTesting(); }
+    void TearDown() override { Log::resetForTesting(); }
 
     TempDir dir;
     std::string log = dir.file("run.log");

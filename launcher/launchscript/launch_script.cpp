@@ -9,12 +9,11 @@
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
-#include "launcher.h"
 #include "launchscript/command_words.h"
 #include "launchscript/companion_file.h"
 #include "log/log.h"
+#include "payload/embedded_files.h"
 #include "payload/file_index_entry.h"
-#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 
@@ -73,18 +72,20 @@ void logCommand(const SString& text) {
 
 // Whose companion files count besides root's: the launcher file's owner.
 // Without a launcher file, only root's.
-uid_t launcherOwner() {
+uid_t launcherOwner(const SString& launcherFile) {
     struct stat st;
-    if (::stat(Launcher::getLauncherFileName().c_str(), &st) != 0)
+    if (::stat(launcherFile.c_str(), &st) != 0)
         return 0;
     return st.st_uid;
 }
 
-std::vector<SString> readCompanionLines(const char* suffix) {
-    SString path = LaunchScript::companionFileName(suffix);
+// The lines of the trusted companion file of `launcher` with `suffix`.
+std::vector<SString> readCompanionLines(const EmbeddedFiles& launcher, const char* suffix) {
+    const SString launcherFile = launcher.getLauncherFileName();
+    SString path = LaunchScript::companionFileName(launcherFile, suffix);
     if (path.empty())
         return std::vector<SString>();
-    return CompanionFile::readLines(path, launcherOwner());
+    return CompanionFile::readLines(path, launcherOwner(launcherFile));
 }
 
 // Words joined with single blanks; empty words leave no blank.
@@ -98,15 +99,18 @@ void appendWord(SString& words, const SString& word) {
 
 } // namespace
 
-LaunchScript::LaunchScript(const TagFile& tagFile, bool captureOutput)
-    : m_command(tagFile.getTagValue("COMMAND", 0)),
+LaunchScript::LaunchScript(const TagFile& tagFile, bool captureOutput, const EmbeddedFiles& launcherFile)
+    : m_launcherFile(launcherFile),
+      m_command(tagFile.getTagValue("COMMAND", 0)),
       m_captureOutput(captureOutput),
       m_displayConsole(tagFile.getBoolTagValue("DISPLAY_CONSOLE", false)),
       m_extractArchives(true),
       m_description(tagFile.getTagValue("DESC", 0)) {}
 
-LaunchScript::LaunchScript(const SString& command, bool captureOutput, bool extractArchives)
-    : m_command(command), m_captureOutput(captureOutput), m_displayConsole(false), m_extractArchives(extractArchives) {}
+LaunchScript::LaunchScript(const SString& command, bool captureOutput, bool extractArchives,
+                           const EmbeddedFiles& launcherFile)
+    : m_launcherFile(launcherFile), m_command(command), m_captureOutput(captureOutput), m_displayConsole(false),
+      m_extractArchives(extractArchives) {}
 
 SString LaunchScript::resolve(const JVMFile& jvm) {
     JVMInEffect inEffect(m_jvmFile, jvm);
@@ -120,7 +124,7 @@ SString LaunchScript::resolve(const JVMFile& jvm) {
 
 int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool showConsole) {
     SString command = resolve(jvm);
-    SString directory = Launcher::getLauncherFileName();
+    SString directory = m_launcherFile.getLauncherFileName();
     unsigned separator = directory.rfind(PlatformImpl::getPathSeparator());
     directory = separator == SString::npos ? SString() : directory.substr(0, separator);
     if (args) {
@@ -210,7 +214,7 @@ SString LaunchScript::callFunction(const SString& text, const SString& name, con
     if (name == "LAUNCHER_FILE") {
         if (count != 0)
             throwException(text, "LAUNCHER_FILE function takes 0 arguments.");
-        return pathToken(text, Launcher::getLauncherFileName(), "The launcher file ");
+        return pathToken(text, m_launcherFile.getLauncherFileName(), "The launcher file ");
     }
     if (name == "TEMP_DIR") {
         if (count != 0)
@@ -332,14 +336,14 @@ SString LaunchScript::buildJVMClasspath() const { return jvmTag(m_jvmFile, "JVM_
 
 SString LaunchScript::buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const {
     SString cp;
-    for (const SString& line : readCompanionLines(suffix))
+    for (const SString& line : readCompanionLines(m_launcherFile, suffix))
         addToClasspath(jvm, cp, CommandWords::toData(jvmResolve(jvm, line)));
     return cp;
 }
 
 SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
     SString props;
-    for (const SString& line : readCompanionLines(".sp")) {
+    for (const SString& line : readCompanionLines(m_launcherFile, ".sp")) {
         unsigned equals = line.find('=');
         if (equals == SString::npos)
             continue;
@@ -352,7 +356,7 @@ SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
 
 SString LaunchScript::buildRuntimeJavaArgs(const JVMFile* jvm) const {
     SString javaArgs;
-    for (const SString& line : readCompanionLines(".ja")) {
+    for (const SString& line : readCompanionLines(m_launcherFile, ".ja")) {
         SString arg = jvmResolve(jvm, line);
         if (!arg.empty())
             appendWord(javaArgs, CommandWords::token(arg, CommandWords::SHELL_WORD));
@@ -365,9 +369,8 @@ SString LaunchScript::buildJARClasspath() const {
     if (!m_extractArchives)
         return cp;
     SString directory = PlatformImpl::createTempSubDirectory();
-    const LauncherInputFiles& files = Launcher::inputFiles();
-    for (long i = 0; i < files.getFileCount(); ++i) {
-        const FileIndexEntry* entry = files.getFileAt(i);
+    for (long i = 0; i < m_launcherFile.getFileCount(); ++i) {
+        const FileIndexEntry* entry = m_launcherFile.getFileAt(i);
         if (entry && entry->getFileType() == FILE_TYPE_CLASSPATH)
             addToClasspath(m_jvmFile, cp, entry->extract(directory));
     }
@@ -395,8 +398,8 @@ void LaunchScript::expansionLimitReached(const SString& text, const SString& mes
     throwException(text, message);
 }
 
-SString LaunchScript::companionFileName(const char* suffix) {
-    SString base = Launcher::getLauncherFileName();
+SString LaunchScript::companionFileName(const SString& launcherFile, const char* suffix) {
+    SString base = launcherFile;
     // Without a launcher file there is nothing for companion files to lie beside.
     if (base.empty())
         return base;

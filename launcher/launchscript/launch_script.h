@@ -10,18 +10,24 @@
 #include "base/string_deque.h"
 #include "launchscript/macro_handler.h"
 
+class EmbeddedFiles;
 class JVMFile;
 class TagFile;
 
 class LaunchScript : public MacroHandler {
 public:
+    // `launcherFile` (not owned; it must outlive this object) is the launcher
+    // file the command works from: %LAUNCHER_FILE%() names it, its companion
+    // files and class path archives feed the class path, and the command runs
+    // in its directory.
+
     // From a launch script tag file: COMMAND (the template), DISPLAY_CONSOLE
     // (run on the terminal, default false) and DESC. Class path archives of
     // the launcher file are extracted for %CP%.
-    LaunchScript(const TagFile& tagFile, bool captureOutput);
+    LaunchScript(const TagFile& tagFile, bool captureOutput, const EmbeddedFiles& launcherFile);
     // From a plain command template; `extractArchives` allows %CP% to extract
     // the launcher file's class path archives.
-    LaunchScript(const SString& command, bool captureOutput, bool extractArchives);
+    LaunchScript(const SString& command, bool captureOutput, bool extractArchives, const EmbeddedFiles& launcherFile);
 
     // The fully expanded command for `jvm`: environment variables, then
     // functions, then the descriptor's own tags, then the launcher's own
@@ -87,9 +93,9 @@ public:
     [[noreturn]] void throwException(const SString& text, const char* message) const;
     [[noreturn]] void throwException(const SString& text, const SString& message) const;
 
-    // The path of a companion file: the launcher file's path without its
-    // extension, followed by `suffix`.
-    static SString companionFileName(const char* suffix);
+    // The path of a companion file: `launcherFile` without its extension,
+    // followed by `suffix`; empty without a launcher file.
+    static SString companionFileName(const SString& launcherFile, const char* suffix);
 
     // A token that puts `path` into the command as it is (authors quote it),
     // for `what` ("The Java home ", ...). A path that cannot stand between
@@ -109,6 +115,7 @@ private:
     SString callFunction(const SString& text, const SString& name, const StringDeque& args) const;
     SString buildClasspathOption(const StringDeque& args) const;
 
+    const EmbeddedFiles& m_launcherFile;
     SString m_command;
     bool m_captureOutput;
     bool m_displayConsole;

@@ -1,8 +1,8 @@
 #pragma once
-// Test support: a private directory holding a launcher file name, a log file
-// and a temporary directory for the launcher, plus environment changes; all of
-// it, and the launcher state it touched, is put back when the sandbox ends.
-// The console is silent meanwhile.
+// Test support: a private directory holding a launcher file, a log file and a
+// temporary directory for the launcher, plus environment changes; all of it,
+// and the log and platform state it touched, is put back when the sandbox
+// ends. The console is silent meanwhile.
 // Header-only: only tests use it.
 
 #include <stdlib.h>
@@ -13,18 +13,18 @@
 #include <optional>
 #include <string>
 
-#include "launcher.h"
+#include "log/log.h"
+#include "payload/test_embedded_files.h"
 #include "platform/platform_impl.h"
 #include "testing/temp_dir.h"
 
 class LaunchScriptSandbox {
 public:
     // The launcher file is `launcherName` inside the sandbox (it need not exist).
-    explicit LaunchScriptSandbox(const std::string& launcherName = "setup.bin")
-        : m_savedLauncherFile(Launcher::getLauncherFileName()), m_savedLogFile(Launcher::getLogFileName()) {
+    explicit LaunchScriptSandbox(const std::string& launcherName = "setup.bin") : m_savedLogFile(Log::getFileName()) {
         mkdir(tempPath().c_str(), 0700);
         setLauncherFile(m_dir.file(launcherName));
-        Launcher::setLogFileName(SString(logPath().c_str()));
+        Log::setFileName(SString(logPath().c_str()));
         // Forget any temporary directory chosen before, then use our own.
         PlatformImpl::resetForTesting();
         PlatformImpl::setSystemTempDir(SString(tempPath().c_str()));
@@ -39,8 +39,7 @@ public:
             else
                 unsetenv(name.c_str());
         }
-        Launcher::setLauncherFileName(m_savedLauncherFile);
-        Launcher::setLogFileName(m_savedLogFile);
+        Log::setFileName(m_savedLogFile);
         PlatformImpl::resetForTesting();
     }
 
@@ -49,12 +48,16 @@ public:
 
     const TempDir& dir() const { return m_dir; }
     std::string launcherFile() const { return m_launcherFile; }
+    // The launcher file as the launch scripts of the test see it.
+    const EmbeddedFiles& files() const { return m_files; }
+    // Reads the index of the launcher file, once the test has written one.
+    void readLauncherIndex() { m_files.readIndex(); }
     // Companion files count only when they belong to root or to the launcher
     // file's owner: an empty launcher file is made in the sandbox when there
     // is none, so that the test's own files count whoever runs the tests.
     void setLauncherFile(const std::string& path) {
         m_launcherFile = path;
-        Launcher::setLauncherFileName(SString(path.c_str()));
+        m_files.setLauncherFileName(path);
         struct stat st;
         if (path.compare(0, m_dir.path().size() + 1, m_dir.path() + "/") == 0 && ::stat(path.c_str(), &st) != 0)
             std::ofstream(path, std::ios::binary);
@@ -91,7 +94,7 @@ private:
 
     TempDir m_dir;
     std::string m_launcherFile;
-    SString m_savedLauncherFile;
+    TestEmbeddedFiles m_files;
     SString m_savedLogFile;
     std::map<std::string, std::optional<std::string>> m_savedEnv;
 };

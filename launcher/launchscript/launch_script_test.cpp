@@ -13,11 +13,9 @@
 
 #include "base/launcher_exception.h"
 #include "jvm/jvm_file.h"
-#include "launcher.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script_sandbox.h"
 #include "payload/launcher_file_fixture.h"
-#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
@@ -51,7 +49,7 @@ protected:
 
     // The text resolved by a script made from it (archives off unless asked).
     std::string resolve(const std::string& text, bool archives = false) {
-        LaunchScript script(SString(text.c_str()), true, archives);
+        LaunchScript script(SString(text.c_str()), true, archives, sandbox.files());
         return script.resolve(jvm).str();
     }
 
@@ -67,7 +65,7 @@ protected:
 
     LaunchScriptSandbox sandbox;
     TagFile descriptor;
-    JVMFile jvm{descriptor};
+    JVMFile jvm{descriptor, sandbox.files()};
 };
 
 // --- The table of macro texts ---------------------------------------------------
@@ -255,13 +253,16 @@ TEST_F(LaunchScriptTest, TempDirIsTheOneInEffect) {
 }
 
 TEST_F(LaunchScriptTest, CompanionFileNameDropsTheExtensionOnly) {
-    EXPECT_EQ(LaunchScript::companionFileName(".cp").str(), sandbox.dir().file("setup.cp"));
+    EXPECT_EQ(LaunchScript::companionFileName(SString(sandbox.launcherFile()), ".cp").str(),
+              sandbox.dir().file("setup.cp"));
     // A dot in a directory name is not an extension.
     sandbox.setLauncherFile(sandbox.dir().file("my.d/setup"));
-    EXPECT_EQ(LaunchScript::companionFileName(".sp").str(), sandbox.dir().file("my.d/setup.sp"));
+    EXPECT_EQ(LaunchScript::companionFileName(SString(sandbox.launcherFile()), ".sp").str(),
+              sandbox.dir().file("my.d/setup.sp"));
     // Only the last extension goes.
     sandbox.setLauncherFile(sandbox.dir().file("setup.tar.bin"));
-    EXPECT_EQ(LaunchScript::companionFileName(".ja").str(), sandbox.dir().file("setup.tar.ja"));
+    EXPECT_EQ(LaunchScript::companionFileName(SString(sandbox.launcherFile()), ".ja").str(),
+              sandbox.dir().file("setup.tar.ja"));
 }
 
 struct CompanionCase {
@@ -414,7 +415,8 @@ TEST_F(LaunchScriptTest, CompanionLinesReachTheProgramAsWrittenAndRunNothing) {
     sandbox.dir().write("setup.sp", "p='a' \"b\" \\c\n");
     sandbox.dir().write("setup.ja", "`touch ran`; *\n-Dx=#HOME#%TEMP_DIR%()\n");
     sandbox.dir().write("show.sh", "printf '%s\\n' \"$@\"\n");
-    LaunchScript script(SString("sh show.sh %CP%() %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%()"), true, false);
+    LaunchScript script(SString("sh show.sh %CP%() %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%()"), true, false,
+                        sandbox.files());
     script.execute(jvm, nullptr, false);
     EXPECT_EQ(script.getStdOut().str(), "-cp\n$(touch ran) 1.jar\n-Dp='a' \"b\" \\c\n`touch ran`; *\n"
                                         "-Dx=#HOME#%TEMP_DIR%()\n");
@@ -493,11 +495,9 @@ protected:
         };
         std::string path = sandbox.dir().file("setup.bin");
         LauncherFileFixture::writeFile(path, LauncherFileFixture::build(files));
-        Launcher::inputFiles().reset();
-        Launcher::inputFiles().load(false);
+        sandbox.readLauncherIndex();
         setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
     }
-    void TearDown() override { Launcher::inputFiles().reset(); }
 };
 
 TEST_F(LaunchScriptArchiveTest, ArchivesAreExtractedIntoANewDirectoryInIndexOrder) {
@@ -526,7 +526,7 @@ TEST_F(LaunchScriptArchiveTest, ScriptWithArchivesOffCreatesNothing) {
 TEST_F(LaunchScriptArchiveTest, ScriptFromATagFileExtractsArchives) {
     TagFile tags;
     tags.setTagValue("COMMAND", "%CP%()");
-    LaunchScript script(tags, true);
+    LaunchScript script(tags, true, sandbox.files());
     std::string result = script.resolve(jvm).str();
     std::vector<std::string> created = listDir(sandbox.tempPath());
     ASSERT_EQ(created.size(), 1u);
@@ -545,15 +545,13 @@ protected:
         std::string path = sandbox.dir().file("setup.bin");
         LauncherFileFixture::writeFile(path, LauncherFileFixture::build({{FILE_TYPE_CLASSPATH, 1, name, "JAR"},
                                                                          {FILE_TYPE_CLASSPATH, 2, "b.jar", "B"}}));
-        Launcher::inputFiles().reset();
-        Launcher::inputFiles().load(false);
+        sandbox.readLauncherIndex();
         std::string result = resolve("java %CP%(\"a.jar\") Main", true);
         std::vector<std::string> created = listDir(temp);
         EXPECT_EQ(created.size(), 1u);
         extracted = created.empty() ? "" : temp + "/" + created[0];
         return result;
     }
-    void TearDown() override { Launcher::inputFiles().reset(); }
 
     std::string extracted;
 };
@@ -605,7 +603,7 @@ TEST_F(LaunchScriptTest, FunctionErrorLogsTheCommandInItsCurrentState) {
 }
 
 TEST_F(LaunchScriptTest, ThrowExceptionLogsAndRaises) {
-    LaunchScript script(SString("cmd"), true, false);
+    LaunchScript script(SString("cmd"), true, false, sandbox.files());
     try {
         script.throwException("the text", "the message");
         FAIL() << "expected an error";
@@ -641,18 +639,18 @@ TEST_F(LaunchScriptTest, ClassPathOptionCallingItselfStopsAtTheLengthBound) {
 
 TEST_F(LaunchScriptTest, DescriptorIsInEffectOnlyDuringResolve) {
     setTags({{"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}});
-    LaunchScript script(SString("x"), true, false);
+    LaunchScript script(SString("x"), true, false, sandbox.files());
     EXPECT_EQ(script.resolve(jvm), "x");
     // Outside resolve no descriptor tags are read.
     EXPECT_EQ(script.MacroHandler::resolve("%SYSTEMPROP%(\"a\",\"b\")", '%'), "ab");
     // Also after a failed resolve.
-    LaunchScript failing(SString("%NOPE%()"), true, false);
+    LaunchScript failing(SString("%NOPE%()"), true, false, sandbox.files());
     EXPECT_THROW(failing.resolve(jvm), LauncherException);
     EXPECT_EQ(failing.MacroHandler::resolve("%SYSTEMPROP%(\"a\",\"b\")", '%'), "ab");
 }
 
 TEST_F(LaunchScriptTest, OtherDelimitersAreLeftAlone) {
-    LaunchScript script(SString(""), true, false);
+    LaunchScript script(SString(""), true, false, sandbox.files());
     SString text("a@b@c");
     unsigned end = 3;
     script.processMacro(text, '@', 1, end);
@@ -661,7 +659,7 @@ TEST_F(LaunchScriptTest, OtherDelimitersAreLeftAlone) {
 }
 
 TEST_F(LaunchScriptTest, ProcessMacroReportsTheEndOfItsReplacement) {
-    LaunchScript script(SString(""), true, false);
+    LaunchScript script(SString(""), true, false, sandbox.files());
     SString text("x%REPLACE%(\"a\",\"bc\",\"aa\")y");
     unsigned end = 9;
     script.processMacro(text, '%', 1, end);
@@ -677,7 +675,7 @@ TEST_F(LaunchScriptTest, ProcessMacroReportsTheEndOfItsReplacement) {
 }
 
 TEST_F(LaunchScriptTest, GetArgumentsLeavesThePositionBehindTheList) {
-    LaunchScript script(SString(""), true, false);
+    LaunchScript script(SString(""), true, false, sandbox.files());
     StringDeque args;
     SString text("%F% ( \"a\" , \"b\"\"c\" ) rest");
     unsigned pos = 3;
@@ -697,13 +695,13 @@ TEST_F(LaunchScriptTest, GetArgumentsLeavesThePositionBehindTheList) {
 
 TEST_F(LaunchScriptTest, MakeSystemPropResolvesOnlyTheValue) {
     setTags({{"SYSTEM", "-D"}, {"SYSTEM_SEPARATOR", "="}, {"H", "/h"}});
-    LaunchScript script(SString(""), true, false);
+    LaunchScript script(SString(""), true, false, sandbox.files());
     EXPECT_EQ(script.makeSystemProp(&jvm, "@H@", "@H@"), "-D@H@=/h");
 }
 
 TEST_F(LaunchScriptTest, AddToClasspathSkipsEmptyEntries) {
     setTags({{"CLASSPATH_SEPARATOR", ";"}});
-    LaunchScript script(SString(""), true, false);
+    LaunchScript script(SString(""), true, false, sandbox.files());
     SString cp;
     script.addToClasspath(&jvm, cp, "");
     EXPECT_EQ(cp, "");
@@ -719,7 +717,7 @@ TEST_F(LaunchScriptTest, TagFileGivesCommandConsoleAndDescription) {
     std::string path = sandbox.dir().write("launch.tag", "COMMAND:  java -version\nDISPLAY_CONSOLE:  1\n"
                                                         "DESC:  My installer\n");
     TagFile tags{SString(path.c_str())};
-    LaunchScript script(tags, true);
+    LaunchScript script(tags, true, sandbox.files());
     EXPECT_EQ(script.getCommand(), "java -version");
     EXPECT_TRUE(script.displaysConsole());
     EXPECT_EQ(script.getDescription(), "My installer");
@@ -731,7 +729,7 @@ TEST_F(LaunchScriptTest, TagFileGivesCommandConsoleAndDescription) {
 TEST_F(LaunchScriptTest, TagFileWithoutTagsGivesAnEmptyTemplate) {
     TagFile tags;
     tags.setTagValue("DISPLAY_CONSOLE", "yes"); // not a number: the default, false
-    LaunchScript script(tags, true);
+    LaunchScript script(tags, true, sandbox.files());
     EXPECT_EQ(script.getCommand(), "");
     EXPECT_FALSE(script.displaysConsole());
     EXPECT_EQ(script.getDescription(), "");
@@ -739,7 +737,7 @@ TEST_F(LaunchScriptTest, TagFileWithoutTagsGivesAnEmptyTemplate) {
 }
 
 TEST_F(LaunchScriptTest, CommandStringScriptHasNoConsoleAndNoDescription) {
-    LaunchScript script(SString("run"), true, true);
+    LaunchScript script(SString("run"), true, true, sandbox.files());
     EXPECT_EQ(script.getCommand(), "run");
     EXPECT_FALSE(script.displaysConsole());
     EXPECT_EQ(script.getDescription(), "");

@@ -13,7 +13,6 @@
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "base/unique_fd.h"
-#include "launcher.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
@@ -159,11 +158,10 @@ SString FileIndexEntry::extract(const SString& directory) const {
     if (m_offset < 0 || m_length < 0)
         throw LauncherException("The file " + m_fileName + " has a negative offset or length in the file index.");
 
-    SString launcherFile = Launcher::getLauncherFileName();
-    UniqueFd source(::open(launcherFile.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd source(::open(m_launcherFileName.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat;
     if (!source || ::fstat(source.get(), &sourceStat) != 0)
-        throw LauncherException("Unable to open launcher file " + launcherFile + ": " + systemError(errno));
+        throw LauncherException("Unable to open launcher file " + m_launcherFileName + ": " + systemError(errno));
     UniqueFd target = openTarget(directory, m_fileName, path, sourceStat);
 
     // One progress step per chunk, also for a chunk cut short by the source's end.
@@ -175,7 +173,8 @@ SString FileIndexEntry::extract(const SString& directory) const {
     while (position < end && !sourceEnded && writeError == 0) {
         FileRangeCopier::Result chunk = copier.copy(position, std::min(LauncherLayout::copyChunkSize, end - position));
         if (chunk.readError != 0)
-            throw LauncherException("Error reading launcher file " + launcherFile + ": " + systemError(chunk.readError));
+            throw LauncherException("Error reading launcher file " + m_launcherFileName + ": " +
+                                    systemError(chunk.readError));
         writeError = chunk.writeError;
         sourceEnded = chunk.sourceEnded;
         PlatformImpl::advanceUIProgress(1);

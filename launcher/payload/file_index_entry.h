@@ -25,8 +25,9 @@ public:
     void load(FILE* file);
     // Parses the entry's data as a tag file when its type is 0, 1 or 2.
     void loadTagFile(FILE* file);
-    // Writes the entry's data into `directory` (empty: the current directory)
-    // under the entry's name; returns the path written.
+    // Writes the entry's data, read from the launcher file it came from, into
+    // `directory` (empty: the current directory) under the entry's name;
+    // returns the path written.
     SString extract(const SString& directory) const;
     // The message of a failed write with errno `error`, naming the remedy.
     static SString writeErrorMessage(int error);
@@ -44,6 +45,8 @@ public:
     long m_length = 0;
     long m_offset = 0;
     SString m_fileName;
+    // The launcher file whose index held the entry: extraction reads from it.
+    SString m_launcherFileName;
 };
 
 using FileIndexEntryPtrDeque = GenericDeque<FileIndexEntry>;

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "base/launcher_exception.h"
-#include "launcher.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
@@ -52,16 +51,12 @@ protected:
         PlatformImpl::resetForTesting();
         g_enableOutput = false;
     }
-    void TearDown() override {
-        Launcher::setLauncherFileName(SString());
-        PlatformImpl::resetForTesting();
-    }
+    void TearDown() override { PlatformImpl::resetForTesting(); }
 
-    // Writes a launcher file holding `files` and makes it the launcher's own file.
+    // Writes a launcher file holding `files`.
     std::string useLauncherFile(const std::vector<LauncherFileFixture::File>& files) {
         std::string path = dir.file("setup.bin");
         LauncherFileFixture::writeFile(path, LauncherFileFixture::build(files));
-        Launcher::setLauncherFileName(path.c_str());
         return path;
     }
 
@@ -70,7 +65,7 @@ protected:
         auto index = std::make_unique<FileIndexEntryPtrDeque>();
         FILE* f = std::fopen(path.c_str(), "rb");
         long offset = LauncherLayout::locatePayload(f);
-        LauncherLayout::readFileIndex(f, offset, *index);
+        LauncherLayout::readFileIndex(f, SString(path.c_str()), offset, *index);
         std::fclose(f);
         return index;
     }
@@ -383,7 +378,7 @@ TEST_F(FileIndexEntryTest, MissingDirectoryPartOfTheNameFailsNamingThePath) {
 TEST_F(FileIndexEntryTest, UnopenableLauncherFileFailsNamingThePathAndTheSystemError) {
     std::string path = useLauncherFile({{3, 1, "a.jar", "data"}});
     auto index = readIndex(path);
-    Launcher::setLauncherFileName(dir.file("gone.bin").c_str());
+    index->at(0)->m_launcherFileName = dir.file("gone.bin").c_str();
     try {
         index->at(0)->extract(dir.path().c_str());
         FAIL() << "no exception";

@@ -32,7 +32,7 @@ std::unique_ptr<Instructions> launcherInstructions(TagFile& tagFile) {
 
 }  // namespace
 
-LauncherInputFiles::LauncherInputFiles() : m_jvmFiles(std::make_unique<JVMFiles>()) {}
+LauncherInputFiles::LauncherInputFiles() : m_jvmFiles(std::make_unique<JVMFiles>(*this)) {}
 
 LauncherInputFiles::~LauncherInputFiles() {
     // The launch components refer to tag files owned below them: they go first.
@@ -46,7 +46,7 @@ LauncherInputFiles::~LauncherInputFiles() {
 void LauncherInputFiles::load(bool loadTags) {
     if (m_loaded)
         return;
-    FilePtr stream(std::fopen(Launcher::getLauncherFileName().c_str(), "rb"));
+    FilePtr stream(std::fopen(getLauncherFileName().c_str(), "rb"));
     if (!stream)
         throw LauncherException("Cannot open launcher file.");
     FILE* file = stream.get();
@@ -69,7 +69,7 @@ void LauncherInputFiles::load(bool loadTags) {
 }
 
 void LauncherInputFiles::loadFileIndex(FILE* file, long indexOffset) {
-    LauncherLayout::readFileIndex(file, indexOffset, m_fileIndex);
+    LauncherLayout::readFileIndex(file, getLauncherFileName(), indexOffset, m_fileIndex);
 }
 
 void LauncherInputFiles::loadTagFiles(FILE* file) {
@@ -84,11 +84,11 @@ void LauncherInputFiles::loadTagFiles(FILE* file) {
             break;
         case FILE_TYPE_JVM:
             if (!m_jvmSetFixed)
-                m_jvmFiles->addJVMFile(new JVMFile(*tagFile));
+                m_jvmFiles->addJVMFile(new JVMFile(*tagFile, *this));
             break;
         case FILE_TYPE_LAUNCH_SCRIPT:
             if (!m_launchScript) {
-                m_launchScript = std::make_unique<LaunchScript>(*tagFile, true);
+                m_launchScript = std::make_unique<LaunchScript>(*tagFile, true, *this);
                 PlatformImpl::setUITitle(m_launchScript->getDescription());
             }
             break;
@@ -106,7 +106,7 @@ void LauncherInputFiles::load(const TagFile& inputFile) {
 
     SString launchScript = inputFile.getTagValue("LAUNCHSCRIPT", 0);
     if (!launchScript.empty()) {
-        m_launchScript = std::make_unique<LaunchScript>(loadTagFile(launchScript), true);
+        m_launchScript = std::make_unique<LaunchScript>(loadTagFile(launchScript), true, *this);
         PlatformImpl::setUITitle(m_launchScript->getDescription());
     }
 
@@ -125,7 +125,7 @@ void LauncherInputFiles::load(const TagFile& inputFile) {
         SString path = inputFile.getTagValue("JVM", i);
         if (path.empty())
             continue;
-        m_jvmFiles->addJVMFile(new JVMFile(loadTagFile(path)));
+        m_jvmFiles->addJVMFile(new JVMFile(loadTagFile(path), *this));
     }
 }
 
@@ -179,6 +179,8 @@ void LauncherInputFiles::extractAll() const {
         throw LauncherException(FileIndexEntry::writeErrorMessage(error));
 }
 
+SString LauncherInputFiles::getLauncherFileName() const { return Launcher::getLauncherFileName(); }
+
 const FileIndexEntry* LauncherInputFiles::getFile(long fileId) const {
     for (long i = 0; i < m_fileIndex.size(); ++i) {
         const FileIndexEntry* entry = m_fileIndex.at(i);
@@ -191,7 +193,7 @@ const FileIndexEntry* LauncherInputFiles::getFile(long fileId) const {
 void LauncherInputFiles::reset() {
     m_instructions.reset();
     m_launchScript.reset();
-    m_jvmFiles = std::make_unique<JVMFiles>();
+    m_jvmFiles = std::make_unique<JVMFiles>(*this);
     m_externalTagFiles.clear();
     m_fileIndex.clear();
     m_jvmSetFixed = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "payload/embedded_files.h"
 #include "payload/file_index_entry.h"
 #include "tagfile/tag_file.h"
 
@@ -14,10 +15,10 @@ class Instructions;
 class LaunchScript;
 class JVMFiles;
 
-class LauncherInputFiles {
+class LauncherInputFiles : public EmbeddedFiles {
 public:
     LauncherInputFiles();
-    ~LauncherInputFiles();
+    ~LauncherInputFiles() override;
     LauncherInputFiles(const LauncherInputFiles&) = delete;
     LauncherInputFiles& operator=(const LauncherInputFiles&) = delete;
 
@@ -36,9 +37,11 @@ public:
     void extractAll() const;
 
     bool isLoaded() const { return m_loaded; }
-    long getFileCount() const { return m_fileIndex.size(); }
+    // Launcher::getLauncherFileName: the file load() reads.
+    SString getLauncherFileName() const override;
+    long getFileCount() const override { return m_fileIndex.size(); }
     // The entry at an index position, or null.
-    const FileIndexEntry* getFileAt(long index) const { return m_fileIndex.at(index); }
+    const FileIndexEntry* getFileAt(long index) const override { return m_fileIndex.at(index); }
     // The first entry with the file id, or null.
     const FileIndexEntry* getFile(long fileId) const;
 

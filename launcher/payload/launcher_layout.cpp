@@ -112,7 +112,8 @@ long LauncherLayout::locatePayload(FILE* file) {
     return indexOffset;
 }
 
-void LauncherLayout::readFileIndex(FILE* file, long indexOffset, FileIndexEntryPtrDeque& index) {
+void LauncherLayout::readFileIndex(FILE* file, const SString& fileName, long indexOffset,
+                                   FileIndexEntryPtrDeque& index) {
     if (indexOffset < 0 || std::fseek(file, indexOffset, SEEK_SET) != 0)
         throw LauncherException("Invalid file index offset.");
     long count = loadLongValue(file, "Unable to read the file count.");
@@ -121,6 +122,7 @@ void LauncherLayout::readFileIndex(FILE* file, long indexOffset, FileIndexEntryP
         // the ones before it stay.
         auto entry = std::make_unique<FileIndexEntry>();
         entry->load(file);
+        entry->m_launcherFileName = fileName;
         index.push_back(std::move(entry));
     }
 }

@@ -45,9 +45,10 @@ public:
     // program followed by bytes that do not end in a trailer (a damaged or
     // incomplete download).
     static long locatePayload(FILE* file);
-    // Seeks to `indexOffset` and appends the entries found there to `index`.
+    // Seeks to `indexOffset` of `file`, the open launcher file `fileName`, and
+    // appends the entries found there to `index`; they extract from `fileName`.
     // Throws at the first fault; the entries read until then stay in `index`.
-    static void readFileIndex(FILE* file, long indexOffset, FileIndexEntryPtrDeque& index);
+    static void readFileIndex(FILE* file, const SString& fileName, long indexOffset, FileIndexEntryPtrDeque& index);
     // The size of the ELF program at the start of `file` as its own headers
     // describe it (ELF header, program and section header tables, segment and
     // section contents); -1 when the file is not ELF. Leaves the position undefined.

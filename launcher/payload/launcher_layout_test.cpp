@@ -73,7 +73,7 @@ TEST_F(LauncherLayoutTest, LocatesTheIndexOfAWellFormedFile) {
     EXPECT_EQ(LauncherLayout::locatePayload(f), indexOffset);
     EXPECT_EQ(std::ftell(f), indexOffset);
     FileIndexEntryPtrDeque index;
-    LauncherLayout::readFileIndex(f, indexOffset, index);
+    LauncherLayout::readFileIndex(f, SString(), indexOffset, index);
     ASSERT_EQ(index.size(), 1);
     EXPECT_EQ(index.at(0)->getFileName(), "a.ins");
     EXPECT_EQ(index.at(0)->getOffset(), static_cast<long>(LauncherFileFixture::programBytes().size()));
@@ -103,7 +103,7 @@ TEST_F(LauncherLayoutTest, IndexOffsetPastTheEndFailsReadingTheCount) {
     EXPECT_EQ(offset, size + 1000);
     FileIndexEntryPtrDeque index;
     try {
-        LauncherLayout::readFileIndex(f, offset, index);
+        LauncherLayout::readFileIndex(f, SString(), offset, index);
         FAIL() << "no exception";
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.message(), "Unable to read the file count.");
@@ -129,7 +129,7 @@ TEST_F(LauncherLayoutTest, ReadFileIndexKeepsTheEntriesBeforeAFault) {
     long offset = LauncherLayout::locatePayload(f);
     FileIndexEntryPtrDeque index;
     try {
-        LauncherLayout::readFileIndex(f, offset, index);
+        LauncherLayout::readFileIndex(f, SString(), offset, index);
         FAIL() << "no exception";
     } catch (const LauncherException& e) {
         EXPECT_EQ(e.message(), "Invalid file type in file index.");
@@ -142,7 +142,7 @@ TEST_F(LauncherLayoutTest, CountOfZeroOrLessMeansNoEntries) {
     for (long count : {0L, -5L}) {
         FILE* f = open(LauncherFileFixture::withRawIndex(LauncherLayout::encodeFileCount(count)));
         FileIndexEntryPtrDeque index;
-        LauncherLayout::readFileIndex(f, LauncherLayout::locatePayload(f), index);
+        LauncherLayout::readFileIndex(f, SString(), LauncherLayout::locatePayload(f), index);
         EXPECT_EQ(index.size(), 0) << count;
         std::fclose(m_file);
         m_file = nullptr;
