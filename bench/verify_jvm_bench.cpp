@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "jvm/jvm_file.h"
+#include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
-#include "payload/launcher_input_files.h"
-#include "jvm/jvm_files.h"
+#include "launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 #include "verify_bench_support.h"

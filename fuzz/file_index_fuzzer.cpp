@@ -22,9 +22,9 @@
 #include "base/launcher_exception.h"
 #include "fuzz_sandbox.h"
 #include "launcher.h"
+#include "launcher_input_files.h"
 #include "launcher_inspector.h"
 #include "payload/file_index_entry.h"
-#include "payload/launcher_input_files.h"
 
 namespace {
 

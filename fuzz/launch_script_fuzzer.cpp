@@ -25,8 +25,8 @@
 #include "fuzz_sandbox.h"
 #include "jvm/jvm_file.h"
 #include "launcher.h"
+#include "launcher_input_files.h"
 #include "launchscript/launch_script.h"
-#include "payload/launcher_input_files.h"
 #include "tagfile/tag_file.h"
 
 namespace {

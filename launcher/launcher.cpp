@@ -9,7 +9,7 @@
 #include "catalog/msg_catalog.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
-#include "payload/launcher_input_files.h"
+#include "launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 

@@ -10,10 +10,10 @@
 #include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
 #include "launcher.h"
+#include "launcher_input_files.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
 #include "payload/file_index_entry.h"
-#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
 

@@ -11,9 +11,9 @@
 
 #include "base/launcher_exception.h"
 #include "launcher.h"
+#include "launcher_input_files.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
-#include "payload/launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "testing/scoped_env.h"
 #include "testing/stdin_feed.h"

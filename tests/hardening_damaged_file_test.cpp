@@ -18,7 +18,7 @@
 #include "base/launcher_exception.h"
 #include "hardening_workspace.h"
 #include "launcher.h"
-#include "payload/launcher_input_files.h"
+#include "launcher_input_files.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
 #include "testing/run_process.h"

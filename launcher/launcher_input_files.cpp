@@ -1,4 +1,4 @@
-#include "payload/launcher_input_files.h"
+#include "launcher_input_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Loading the launcher file once, the file index lookups, the input file keys
 // and extracting everything with its input.tag.
-#include "payload/launcher_input_files.h"
+#include "launcher_input_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
