@@ -1,5 +1,5 @@
-// The descriptor side of JVMFile: tag access and @TAG@ macros. Verification
-// lives in jvm_file_verify.cpp.
+// The descriptor side of JVMFile: tag access (its @TAG@ macros are every
+// JVMDescriptor's). Verification lives in jvm_file_verify.cpp.
 #include "jvm/jvm_file.h"
 
 #include "tagfile/tag_file.h"
@@ -7,14 +7,3 @@
 const char* jvmPropertiesTag = "JVM_PROPERTIES";
 
 SString JVMFile::getTagValue(const char* name) const { return m_descriptor.getTagValue(name, 0); }
-
-void JVMFile::processMacro(SString& text, char, unsigned start, unsigned& end) const {
-    SString name(text, start + 1, end - start - 1);
-    SString value = getTagValue(name.c_str());
-    // Homes written on other systems may end in a backslash; commands append
-    // their own separator after @JVM_HOME@.
-    if (name == "JVM_HOME" && !value.empty() && value[value.length() - 1] == '\\')
-        value.erase(value.length() - 1);
-    text.replace(start, end - start + 1, value);
-    end = start + value.length();
-}

@@ -5,7 +5,7 @@
 #include "base/generic_deque.h"
 #include "base/sstring.h"
 #include "jvm/string_pair.h"
-#include "launchscript/macro_handler.h"
+#include "launchscript/jvm_descriptor.h"
 
 class EmbeddedFiles;
 class JVMMatch;
@@ -14,7 +14,7 @@ class TagFile;
 // The tag of expected system properties.
 extern const char* jvmPropertiesTag;
 
-class JVMFile : public MacroHandler {
+class JVMFile : public JVMDescriptor {
 public:
     // Neither is owned; both must outlive this object. Verification runs its
     // command as a launch script of `launcherFile`: in that file's directory,
@@ -23,12 +23,10 @@ public:
         : m_descriptor(descriptor), m_launcherFile(launcherFile) {}
 
     TagFile& getTagFile() const { return m_descriptor; }
-    // The first value of a descriptor tag, empty when absent.
-    SString getTagValue(const char* name) const;
+    SString getTagValue(const char* name) const override;
 
     // `text` with every @TAG@ replaced by the descriptor's tag value.
     SString resolve(const SString& text) const { return MacroHandler::resolve(text, '@'); }
-    void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override;
 
     // --- Verification; `dir` and `name` are the verify class's directory and
     // class name, each in double quotes. A match is a new object the caller owns.

@@ -8,9 +8,9 @@
 
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
-#include "jvm/jvm_file.h"
 #include "launchscript/command_words.h"
 #include "launchscript/companion_file.h"
+#include "launchscript/jvm_descriptor.h"
 #include "log/log.h"
 #include "payload/embedded_files.h"
 #include "payload/file_index_entry.h"
@@ -22,13 +22,13 @@ namespace {
 // Puts the descriptor in effect for the length of one resolve, also when it fails.
 class JVMInEffect {
 public:
-    JVMInEffect(const JVMFile*& slot, const JVMFile& jvm) : m_slot(slot) { m_slot = &jvm; }
+    JVMInEffect(const JVMDescriptor*& slot, const JVMDescriptor& jvm) : m_slot(slot) { m_slot = &jvm; }
     ~JVMInEffect() { m_slot = nullptr; }
     JVMInEffect(const JVMInEffect&) = delete;
     JVMInEffect& operator=(const JVMInEffect&) = delete;
 
 private:
-    const JVMFile*& m_slot;
+    const JVMDescriptor*& m_slot;
 };
 
 // The descriptor's @TAG@ macros, except that the paths the launcher itself
@@ -37,7 +37,7 @@ private:
 // not as macro text for this or a later pass.
 class DescriptorMacros : public MacroHandler {
 public:
-    DescriptorMacros(const LaunchScript& script, const JVMFile& jvm) : m_script(script), m_jvm(jvm) {}
+    DescriptorMacros(const LaunchScript& script, const JVMDescriptor& jvm) : m_script(script), m_jvm(jvm) {}
 
     void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override {
         SString name(text, start + 1, end - start - 1);
@@ -62,7 +62,7 @@ protected:
 
 private:
     const LaunchScript& m_script;
-    const JVMFile& m_jvm;
+    const JVMDescriptor& m_jvm;
 };
 
 void logCommand(const SString& text) {
@@ -112,8 +112,8 @@ LaunchScript::LaunchScript(const SString& command, bool captureOutput, bool extr
     : m_launcherFile(launcherFile), m_command(command), m_captureOutput(captureOutput), m_displayConsole(false),
       m_extractArchives(extractArchives) {}
 
-SString LaunchScript::resolve(const JVMFile& jvm) {
-    JVMInEffect inEffect(m_jvmFile, jvm);
+SString LaunchScript::resolve(const JVMDescriptor& jvm) {
+    JVMInEffect inEffect(m_jvm, jvm);
     SString text = MacroHandler::resolve(m_command, '#');
     text = MacroHandler::resolve(text, '%');
     // Last, so that tag references inside function results are filled in too.
@@ -122,7 +122,7 @@ SString LaunchScript::resolve(const JVMFile& jvm) {
     return CommandWords::toCommand(text);
 }
 
-int LaunchScript::execute(const JVMFile& jvm, const StringDeque* args, bool showConsole) {
+int LaunchScript::execute(const JVMDescriptor& jvm, const StringDeque* args, bool showConsole) {
     SString command = resolve(jvm);
     SString directory = m_launcherFile.getLauncherFileName();
     unsigned separator = directory.rfind(PlatformImpl::getPathSeparator());
@@ -167,7 +167,7 @@ void LaunchScript::processMacro(SString& text, char delimiter, unsigned start, u
 }
 
 SString LaunchScript::callFunction(const SString& text, const SString& name, const StringDeque& args) const {
-    const JVMFile* jvm = m_jvmFile;
+    const JVMDescriptor* jvm = m_jvm;
     long count = args.size();
     if (name == "REPLACE") {
         if (count != 3)
@@ -226,7 +226,7 @@ SString LaunchScript::callFunction(const SString& text, const SString& name, con
 }
 
 SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
-    const JVMFile* jvm = m_jvmFile;
+    const JVMDescriptor* jvm = m_jvm;
     bool useEnvironment = jvmTag(jvm, "USE_CP_ENV_VAR") == "1";
     // The pieces that are data (companion file entries, extracted archives)
     // go into a command line as one shell word each: glued to the others by
@@ -328,20 +328,20 @@ void LaunchScript::getArguments(const SString& text, unsigned& pos, StringDeque&
     }
 }
 
-SString LaunchScript::makeSystemProp(const JVMFile* jvm, const SString& name, const SString& value) const {
+SString LaunchScript::makeSystemProp(const JVMDescriptor* jvm, const SString& name, const SString& value) const {
     return jvmTag(jvm, "SYSTEM") + name + jvmTag(jvm, "SYSTEM_SEPARATOR") + jvmResolve(jvm, value);
 }
 
-SString LaunchScript::buildJVMClasspath() const { return jvmTag(m_jvmFile, "JVM_CLASSPATH"); }
+SString LaunchScript::buildJVMClasspath() const { return jvmTag(m_jvm, "JVM_CLASSPATH"); }
 
-SString LaunchScript::buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const {
+SString LaunchScript::buildRuntimeClasspath(const JVMDescriptor* jvm, const char* suffix) const {
     SString cp;
     for (const SString& line : readCompanionLines(m_launcherFile, suffix))
         addToClasspath(jvm, cp, CommandWords::toData(jvmResolve(jvm, line)));
     return cp;
 }
 
-SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
+SString LaunchScript::buildRuntimeSystemProps(const JVMDescriptor* jvm) const {
     SString props;
     for (const SString& line : readCompanionLines(m_launcherFile, ".sp")) {
         unsigned equals = line.find('=');
@@ -354,7 +354,7 @@ SString LaunchScript::buildRuntimeSystemProps(const JVMFile* jvm) const {
     return props;
 }
 
-SString LaunchScript::buildRuntimeJavaArgs(const JVMFile* jvm) const {
+SString LaunchScript::buildRuntimeJavaArgs(const JVMDescriptor* jvm) const {
     SString javaArgs;
     for (const SString& line : readCompanionLines(m_launcherFile, ".ja")) {
         SString arg = jvmResolve(jvm, line);
@@ -372,12 +372,12 @@ SString LaunchScript::buildJARClasspath() const {
     for (long i = 0; i < m_launcherFile.getFileCount(); ++i) {
         const FileIndexEntry* entry = m_launcherFile.getFileAt(i);
         if (entry && entry->getFileType() == FILE_TYPE_CLASSPATH)
-            addToClasspath(m_jvmFile, cp, entry->extract(directory));
+            addToClasspath(m_jvm, cp, entry->extract(directory));
     }
     return cp;
 }
 
-void LaunchScript::addToClasspath(const JVMFile* jvm, SString& classpath, const SString& entry) const {
+void LaunchScript::addToClasspath(const JVMDescriptor* jvm, SString& classpath, const SString& entry) const {
     if (entry.empty())
         return;
     if (!classpath.empty())
@@ -410,11 +410,11 @@ SString LaunchScript::companionFileName(const SString& launcherFile, const char*
     return base + suffix;
 }
 
-SString LaunchScript::jvmTag(const JVMFile* jvm, const char* name) const {
+SString LaunchScript::jvmTag(const JVMDescriptor* jvm, const char* name) const {
     return jvm ? jvm->getTagValue(name) : SString();
 }
 
-SString LaunchScript::jvmResolve(const JVMFile* jvm, const SString& text) const {
+SString LaunchScript::jvmResolve(const JVMDescriptor* jvm, const SString& text) const {
     if (!jvm)
         return text;
     return DescriptorMacros(*this, *jvm).resolve(text, '@');

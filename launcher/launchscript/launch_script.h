@@ -11,7 +11,7 @@
 #include "launchscript/macro_handler.h"
 
 class EmbeddedFiles;
-class JVMFile;
+class JVMDescriptor;
 class TagFile;
 
 class LaunchScript : public MacroHandler {
@@ -36,7 +36,7 @@ public:
     // (see throwException); so is a Java home, descriptor file, launcher
     // file or temporary directory that cannot stand between double quotes
     // (PlatformImpl::isSafeInDoubleQuotes).
-    SString resolve(const JVMFile& jvm);
+    SString resolve(const JVMDescriptor& jvm);
 
     // Expands the command, appends each of `args` (may be null) as one
     // double-quoted word that the shell passes on unchanged, logs it, and runs
@@ -44,7 +44,7 @@ public:
     // end. The output is captured (and logged) when the script was made with
     // capture on, unless DISPLAY_CONSOLE or `showConsole` asks for the
     // terminal. Returns the command's exit status, also kept in exitStatus().
-    int execute(const JVMFile& jvm, const StringDeque* args, bool showConsole);
+    int execute(const JVMDescriptor& jvm, const StringDeque* args, bool showConsole);
 
     // The exit status of the last execute; 0 before any.
     int exitStatus() const { return m_exitStatus; }
@@ -66,19 +66,19 @@ public:
     void getArguments(const SString& text, unsigned& pos, StringDeque& args) const;
 
     // jvm's SYSTEM + name + jvm's SYSTEM_SEPARATOR + the jvm-resolved value.
-    SString makeSystemProp(const JVMFile* jvm, const SString& name, const SString& value) const;
+    SString makeSystemProp(const JVMDescriptor* jvm, const SString& name, const SString& value) const;
     // The JVM's own class path entries (its JVM_CLASSPATH).
     SString buildJVMClasspath() const;
     // The jvm-resolved lines of the trusted companion file with `suffix`
     // (see CompanionFile), joined as a class path: data, as they are. %CP%
     // puts it into a command as one shell word.
-    SString buildRuntimeClasspath(const JVMFile* jvm, const char* suffix) const;
+    SString buildRuntimeClasspath(const JVMDescriptor* jvm, const char* suffix) const;
     // The name=value lines of the trusted ".sp" companion file as system
     // properties, each a token for one shell word, joined with single blanks.
-    SString buildRuntimeSystemProps(const JVMFile* jvm) const;
+    SString buildRuntimeSystemProps(const JVMDescriptor* jvm) const;
     // The jvm-resolved lines of the trusted ".ja" companion file, each a
     // token for one shell word, joined with single blanks.
-    SString buildRuntimeJavaArgs(const JVMFile* jvm) const;
+    SString buildRuntimeJavaArgs(const JVMDescriptor* jvm) const;
     // With archives allowed: a new temporary directory into which every class
     // path archive of the launcher file is extracted, their paths joined as a
     // class path. Otherwise empty, and nothing is created. (%CP% puts this
@@ -86,7 +86,7 @@ public:
     SString buildJARClasspath() const;
     // Appends `entry` to `classpath` after jvm's CLASSPATH_SEPARATOR when the
     // class path is not empty; an empty entry adds nothing.
-    void addToClasspath(const JVMFile* jvm, SString& classpath, const SString& entry) const;
+    void addToClasspath(const JVMDescriptor* jvm, SString& classpath, const SString& entry) const;
 
     // Logs "Launch command:" and `text`, then throws LauncherException
     // "Launch script error: " + message.
@@ -108,9 +108,9 @@ protected:
 
 private:
     // A tag of the descriptor in effect; empty outside resolve.
-    SString jvmTag(const JVMFile* jvm, const char* name) const;
+    SString jvmTag(const JVMDescriptor* jvm, const char* name) const;
     // `text` with the descriptor's macros expanded; unchanged outside resolve.
-    SString jvmResolve(const JVMFile* jvm, const SString& text) const;
+    SString jvmResolve(const JVMDescriptor* jvm, const SString& text) const;
     // The function macro named `name` with its parsed arguments.
     SString callFunction(const SString& text, const SString& name, const StringDeque& args) const;
     SString buildClasspathOption(const StringDeque& args) const;
@@ -121,7 +121,7 @@ private:
     bool m_displayConsole;
     SString m_stdOut;
     SString m_stdErr;
-    const JVMFile* m_jvmFile = nullptr;
+    const JVMDescriptor* m_jvm = nullptr;
     bool m_extractArchives;
     SString m_description;
     int m_exitStatus = 0;

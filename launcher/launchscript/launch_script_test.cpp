@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/launcher_exception.h"
-#include "jvm/jvm_file.h"
 #include "launchscript/command_words.h"
+#include "launchscript/jvm_descriptor.h"
 #include "launchscript/launch_script_sandbox.h"
 #include "payload/launcher_file_fixture.h"
 #include "platform/platform_impl.h"
@@ -38,6 +38,16 @@ std::vector<std::string> listDir(const std::string& path) {
     closedir(dir);
     return names;
 }
+
+// A JVM descriptor over the test's own tag file.
+class TagDescriptor : public JVMDescriptor {
+public:
+    explicit TagDescriptor(const TagFile& tags) : m_tags(tags) {}
+    SString getTagValue(const char* name) const override { return m_tags.getTagValue(name, 0); }
+
+private:
+    const TagFile& m_tags;
+};
 
 class LaunchScriptTest : public ::testing::Test {
 protected:
@@ -65,7 +75,7 @@ protected:
 
     LaunchScriptSandbox sandbox;
     TagFile descriptor;
-    JVMFile jvm{descriptor, sandbox.files()};
+    TagDescriptor jvm{descriptor};
 };
 
 // --- The table of macro texts ---------------------------------------------------
