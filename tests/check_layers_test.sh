@@ -34,7 +34,7 @@ $2" "$work/root/$1" >"$work/planted" && cat "$work/planted" >"$work/root/$1"
 # given, that exact line among its output.
 expect() {
     what=$1 status=$2 expected=$3
-    out=$(sh "$checker" "$work/root" 2>&1)
+    out=$(sh "$checker" "$work/root" 2>&1 </dev/null)
     got=$?
     if [ "$got" -ne "$status" ]; then
         echo "FAIL: $what: exit status $got, expected $status; output:"
@@ -52,51 +52,22 @@ expect() {
 fresh_copy
 expect "the sources as they are" 0 ""
 
-# An upward include: the JVM search reaching for the launcher's run state.
-fresh_copy
-plant launcher/jvm/jvm_files.cpp '#include "launcher.h"'
-expect "an include of the launcher itself from jvm/" 1 \
-    'launcher/jvm/jvm_files.cpp:2: includes "launcher.h" from launcher, a folder above launcher/jvm'
-
-# Upward between two folders below the launcher: the launch script reaching
-# back into the JVM code.
-fresh_copy
-plant launcher/launchscript/launch_script.cpp '#include "jvm/jvm_file.h"'
-expect "an include of jvm/ from launchscript/" 1 \
-    'launcher/launchscript/launch_script.cpp:2: includes "jvm/jvm_file.h" from launcher/jvm, a folder above launcher/launchscript'
-
-# Upward from a test: tests follow the layers too.
-fresh_copy
-plant launcher/tagfile/tag_file_test.cpp '#include "platform/platform_impl.h"'
-expect "an include of platform/ from a test of tagfile/" 1 \
-    'launcher/tagfile/tag_file_test.cpp:2: includes "platform/platform_impl.h" from launcher/platform, a folder above launcher/tagfile'
-
-# Down, but to a folder that its line does not name.
-fresh_copy
-plant launcher/instructions/variable_ref.cpp '#include "platform/platform_impl.h"'
-expect "an include of a lower folder its line does not name" 1 \
-    'launcher/instructions/variable_ref.cpp:2: includes "platform/platform_impl.h" from launcher/platform, a folder that launcher/instructions may not use (launcher/layers.txt)'
-
-# Test support in production code, from the test support folder and from a
-# header of the folder itself.
-fresh_copy
-plant launcher/payload/launcher_layout.cpp '#include "testing/temp_dir.h"'
-plant launcher/jvm/jvm_match.cpp '#include "jvm/jvm_test_support.h"'
-expect "test support in production code" 1 \
-    'launcher/payload/launcher_layout.cpp:2: includes "testing/temp_dir.h", test support, into the production code of launcher/payload'
-expect "a test support header in production code" 1 \
-    'launcher/jvm/jvm_match.cpp:2: includes "jvm/jvm_test_support.h", test support, into the production code of launcher/jvm'
-
-# Test support in a test is what it is for.
-fresh_copy
-plant launcher/base/sstring_test.cpp '#include "testing/scoped_env.h"'
-expect "test support in a test" 0 ""
-
-# The packer's tools use the layout code, never the launcher's run.
-fresh_copy
-plant tools/launcher_packer.cpp '#include "launcher_input_files.h"'
-expect "an include of the launcher itself from tools/" 1 \
-    'tools/launcher_packer.cpp:2: includes "launcher_input_files.h" from launcher, a folder above tools'
+# One include planted as line 2 of a file per row:
+#   what | file | planted include | exit status | the report's line
+while IFS='|' read -r what file include status expected; do
+    fresh_copy
+    plant "$file" "$include"
+    expect "$what" "$status" "$expected"
+done <<'EOF'
+the JVM search reaching for the launcher's run state|launcher/jvm/jvm_files.cpp|#include "launcher.h"|1|launcher/jvm/jvm_files.cpp:2: includes "launcher.h" from launcher, a folder above launcher/jvm
+the launch script reaching back into the JVM code|launcher/launchscript/launch_script.cpp|#include "jvm/jvm_file.h"|1|launcher/launchscript/launch_script.cpp:2: includes "jvm/jvm_file.h" from launcher/jvm, a folder above launcher/launchscript
+a test reaching up: tests follow the layers too|launcher/tagfile/tag_file_test.cpp|#include "platform/platform_impl.h"|1|launcher/tagfile/tag_file_test.cpp:2: includes "platform/platform_impl.h" from launcher/platform, a folder above launcher/tagfile
+down, but to a folder its line does not name|launcher/instructions/variable_ref.cpp|#include "platform/platform_impl.h"|1|launcher/instructions/variable_ref.cpp:2: includes "platform/platform_impl.h" from launcher/platform, a folder that launcher/instructions may not use (launcher/layers.txt)
+the test support folder in production code|launcher/payload/launcher_layout.cpp|#include "testing/temp_dir.h"|1|launcher/payload/launcher_layout.cpp:2: includes "testing/temp_dir.h", test support, into the production code of launcher/payload
+a test support header of its own folder in production code|launcher/jvm/jvm_match.cpp|#include "jvm/jvm_test_support.h"|1|launcher/jvm/jvm_match.cpp:2: includes "jvm/jvm_test_support.h", test support, into the production code of launcher/jvm
+test support in a test, what it is for|launcher/base/sstring_test.cpp|#include "testing/scoped_env.h"|0|
+the packer reaching for the launcher's run instead of the layout code|tools/launcher_packer.cpp|#include "launcher_input_files.h"|1|tools/launcher_packer.cpp:2: includes "launcher_input_files.h" from launcher, a folder above tools
+EOF
 
 # A new folder must take its place in the table before its code counts.
 fresh_copy
@@ -105,7 +76,7 @@ echo '#include "launcher.h"' >"$work/root/launcher/extra/extra.cpp"
 expect "a folder the table does not name" 1 \
     'launcher/extra: a folder with sources that launcher/layers.txt does not name'
 
-# A table in which a layer uses one on a line below its own would allow a cycle.
+# A layer that uses one on a line below its own would let the table hold a cycle.
 fresh_copy
 table=$work/root/launcher/layers.txt
 line=$(grep -n '^layer[[:space:]]*log[[:space:]]' "$table" | cut -d: -f1)
