@@ -81,6 +81,9 @@ void TagFile::load(FILE* file, const SString& name, long offset, long length) {
                 value = line.substr(pos);
             }
             setTagValue(tagName.c_str(), value);
+            TagFileEntry* entry = findEntry(tagName.c_str());
+            entry->m_line = m_lineNumber;
+            entry->m_valueLines.assign(1, m_lineNumber);
             continue;
         }
 
@@ -102,6 +105,9 @@ void TagFile::load(FILE* file, const SString& name, long offset, long length) {
                 break;
             }
             appendTagValue(tagName.c_str(), value);
+            TagFileEntry* entry = findEntry(tagName.c_str());
+            entry->m_line = tagLine;
+            entry->m_valueLines.push_back(m_lineNumber);
         }
         if (!completed)
             logSyntaxError("Missing /: tag completer.", m_fileName, tagLine);
@@ -150,6 +156,18 @@ StringDeque* TagFile::getValue(const char* name) const {
     return entry ? entry->m_values.get() : nullptr;
 }
 
+long TagFile::getTagLine(const char* name) const {
+    const TagFileEntry* entry = findEntry(name);
+    return entry ? entry->m_line : 0;
+}
+
+long TagFile::getValueLine(const char* name, unsigned index) const {
+    const TagFileEntry* entry = findEntry(name);
+    if (!entry || index >= entry->m_valueLines.size())
+        return 0;
+    return entry->m_valueLines[index];
+}
+
 void TagFile::setTagValue(const char* name, const SString& value) {
     TagFileEntry* entry = findEntry(name);
     if (!entry) {
@@ -159,6 +177,7 @@ void TagFile::setTagValue(const char* name, const SString& value) {
         m_tags.push_back(std::move(created));
         return;
     }
+    entry->m_valueLines.clear();
     StringDeque& values = *entry->m_values;
     if (values.empty()) {
         values.push_back(value);

@@ -39,6 +39,12 @@ public:
     bool getBoolTagValue(const char* name, bool defaultValue) const;
     // The tag's own value list, or null.
     StringDeque* getValue(const char* name) const;
+    // The line load read the tag's name on, and the line of its value at
+    // index, counted as in syntax errors (from the start of the region for
+    // an embedded file); 0 when the tag or value is absent or was set by a
+    // program.
+    long getTagLine(const char* name) const;
+    long getValueLine(const char* name, unsigned index) const;
 
     void setTagValue(const char* name, const SString& value);
     void appendTagValue(const char* name, const SString& value);

@@ -2,6 +2,7 @@
 // One tag of a tag file: its name and its ordered values.
 
 #include <memory>
+#include <vector>
 
 #include "base/sstring.h"
 #include "base/string_deque.h"
@@ -15,4 +16,9 @@ public:
 
     SString m_name;
     std::unique_ptr<StringDeque> m_values;
+    // Where load read the tag: the line of its name and of each value,
+    // counted as in syntax errors. 0 and no value lines for a tag a program
+    // set; setTagValue forgets them.
+    long m_line = 0;
+    std::vector<long> m_valueLines;
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,48 @@ TEST_F(TagFileTest, ParsesTheWorkedExample) {
     EXPECT_EQ(tf.getTagValueCount("INSTRUCTIONS"), 1u);
     EXPECT_EQ(tf.getTagValue("INSTRUCTIONS", 0), "FIND_JVM 1 1");
     ASSERT_EQ(tf.tags().size(), 3);
+}
+
+TEST_F(TagFileTest, RemembersTheLineOfEveryTagAndValue) {
+    TagFile tf;
+    ASSERT_EQ(loadText(tf, "\n"
+                           "ONE: 1\n"
+                           "BLOCK:\n"
+                           "  first\n"
+                           "\n"
+                           "  \"\"\n"
+                           "  second\n"
+                           "/:\n"
+                           "AGAIN: old\n"
+                           "AGAIN: new\n"),
+              "");
+    struct Row {
+        const char* tag;
+        long tagLine;
+        std::vector<long> valueLines;
+    } rows[] = {
+        // a single value: the tag's own line
+        {"ONE", 2, {2}},
+        // a block: skipped empty and "" lines count, but hold no value
+        {"BLOCK", 3, {4, 7}},
+        // a repeated tag: where it was read last
+        {"AGAIN", 10, {10}},
+        // absent
+        {"NONE", 0, {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(tf.getTagLine(row.tag), row.tagLine) << row.tag;
+        std::vector<long> lines;
+        for (unsigned i = 0; i < tf.getTagValueCount(row.tag); ++i)
+            lines.push_back(tf.getValueLine(row.tag, i));
+        EXPECT_EQ(lines, row.valueLines) << row.tag;
+        EXPECT_EQ(tf.getValueLine(row.tag, 9), 0) << row.tag;
+    }
+    // A value a program sets has no line; a tag it makes has none either.
+    tf.setTagValue("ONE", "changed");
+    tf.setTagValue("MADE", "x");
+    EXPECT_EQ(tf.getValueLine("ONE", 0), 0);
+    EXPECT_EQ(tf.getTagLine("MADE"), 0);
 }
 
 TEST_F(TagFileTest, ValueRules) {
