@@ -9,6 +9,7 @@
 #include "catalog/msg_catalog.h"
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
+#include "instructions/launcher_variables.h"
 #include "launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
@@ -250,8 +251,8 @@ SString Launcher::getLogFileName() { return Log::getFileName(); }
 void Launcher::logMessage(const char* text, LogMessageType type) { Log::write(text, type); }
 void Launcher::logMessage(const SString& text, LogMessageType type) { Log::write(text, type); }
 
-bool Launcher::isValidStringVariable(long n) { return n >= 1 && n <= 10; }
-bool Launcher::isValidLongVariable(long n) { return n >= 1 && n <= 5; }
+bool Launcher::isValidStringVariable(long n) { return n >= 1 && n <= LauncherVariables::stringVariableCount; }
+bool Launcher::isValidLongVariable(long n) { return n >= 1 && n <= LauncherVariables::longVariableCount; }
 
 SString Launcher::getStringVariable(long n) {
     if (!isValidStringVariable(n))

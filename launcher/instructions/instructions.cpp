@@ -1,9 +1,11 @@
 #include "instructions/instructions.h"
 
+#include "base/launcher_exception.h"
 #include "base/string_deque.h"
 #include "base/text_helpers.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/launcher_actions.h"
+#include "instructions/launcher_variables.h"
 #include "instructions/variable_ref.h"
 #include "tagfile/tag_file.h"
 
@@ -37,6 +39,28 @@ const char kSetValueContext[] = "Invalid value specified for SET command";
 const char kLabelContext[] = "Invalid label specified.";
 // Command arguments are reported with the bare expression error.
 const SString kNoContext;
+
+// What a check runs statements against: actions that do nothing, and
+// variables that read as zero and keep nothing, valid in the launcher's ranges.
+class InertActions : public LauncherActions {
+public:
+    void findJVM(bool, bool) override {}
+    void verifyJVM(bool, bool, long) override {}
+    void installJVM(InstallJVMOption) override {}
+    void launch(const SString&, short) override {}
+    void ilaunch(long, short) override {}
+    void initializeUI() override {}
+};
+
+class ZeroVariables : public LauncherVariables {
+public:
+    bool isValidStringVariable(long n) const override { return n >= 1 && n <= stringVariableCount; }
+    bool isValidLongVariable(long n) const override { return n >= 1 && n <= longVariableCount; }
+    SString getStringVariable(long) const override { return "0"; }
+    void setStringVariable(long, const SString&) override {}
+    long getLongVariable(long) const override { return 0; }
+    void setLongVariable(long, long) override {}
+};
 } // namespace
 
 Instructions::Instructions(TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables)
@@ -53,6 +77,27 @@ void Instructions::execute() {
         const SString statement = script->at(m_currentLine);
         executeStatement(statement);
     }
+}
+
+std::vector<Instructions::Fault> Instructions::check(TagFile& tagFile) {
+    InertActions actions;
+    ZeroVariables variables;
+    Instructions script(tagFile, actions, variables);
+    script.m_checkOnly = true;
+    std::vector<Fault> faults;
+    const StringDeque* statements = script.statements();
+    const long count = statements ? statements->size() : 0;
+    for (long i = 0; i < count; ++i) {
+        script.m_currentLine = i;
+        try {
+            script.executeStatement(statements->at(i));
+        } catch (const InstructionsException& e) {
+            faults.push_back(Fault{i, e.m_message});
+        } catch (const LauncherException& e) {
+            faults.push_back(Fault{i, e.m_message});
+        }
+    }
+    return faults;
 }
 
 void Instructions::executeStatement(const SString& statement) {
@@ -200,13 +245,17 @@ void Instructions::executeJmp0(const SString& statement, unsigned& position) {
     const SString label = getTokenFromString(statement, position, noToken);
     if (noToken)
         throwException(kJmp0Label);
-    if (value == 0)
+    // A check cannot know the value, so it looks the label up either way.
+    if (value == 0 || m_checkOnly)
         m_currentLine = gotoLabel(label);
 }
 
 long Instructions::gotoLabel(const SString& label) const {
     SString target = ":" + label;
     evalExpr(target, kLabelContext);
+    // Only a run knows the variables a computed label is made of.
+    if (m_checkOnly && target != ":" + label)
+        return m_currentLine;
     if (target == ":")
         throwException("Label " + label + " resolved to a blank string. Labels cannot be blank.");
 

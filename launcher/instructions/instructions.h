@@ -6,6 +6,8 @@
 // INITIALIZE_UI, SET, GOTO and JMP0. Arguments are expressions: text in which
 // variable references such as @N1@ or @S10@ are replaced by the values.
 
+#include <vector>
+
 #include "base/sstring.h"
 
 class LauncherActions;
@@ -37,6 +39,22 @@ public:
     // arguments and failures of the actions throw LauncherException. Effects
     // of the statements before the failing one stay.
     void execute();
+
+    // One fault that check found: the statement (0 = first value of the
+    // tag) and the message a run would stop with there.
+    struct Fault {
+        long statement;
+        SString message;
+    };
+
+    // Reads every statement of the script the way execute does, without
+    // calling an action or taking a jump: commands, their arguments, SET
+    // statements, variable references and the labels GOTO and JMP0 name
+    // (JMP0's whatever its value). A label computed from a variable is not
+    // looked up. Variables read as 0 (numeric) and "0" (string), so a value
+    // that only a run can know passes. Returns the faults in statement
+    // order, at most one per statement.
+    static std::vector<Fault> check(TagFile& tagFile);
 
     // Index of the first statement equal to ":" + label after variable
     // references in it are replaced. Throws InstructionsException
@@ -105,4 +123,6 @@ private:
     LauncherActions& m_actions;
     LauncherVariables& m_variables;
     long m_currentLine = 0;
+    // Set by check: jumps look their label up but the script runs no further.
+    bool m_checkOnly = false;
 };

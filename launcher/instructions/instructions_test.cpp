@@ -409,6 +409,53 @@ TEST_F(InstructionsTest, ScriptCanRunAgainFromItsFirstStatement) {
     EXPECT_EQ(2u, actions.calls.size());
 }
 
+TEST_F(InstructionsTest, CheckFindsEveryFaultWithoutRunningAnything) {
+    TagFile tagFile;
+    fill(tagFile, {
+                      "INITIALIZE_UI",             // 0 fine
+                      "FIND_JMV 1 1",              // 1 a misspelled command
+                      "FIND_JVM 1",                // 2 an argument missing
+                      "FIND_JVM 1 maybe",          // 3 not a boolean
+                      "INSTALL_JVM 3",             // 4 out of range
+                      "JMP0 1 finish",             // 5 a label nobody defines, looked up whatever the value
+                      "JMP0 @N1@ end",             // 6 fine: a variable's value, a label that exists
+                      "GOTO @S1@",                 // 7 fine: a label only a run can compute
+                      "SET N1 = @S2@",             // 8 fine: a string variable may hold a number
+                      "SET N6 = 1",                // 9 no such variable
+                      "SET S1 hello",              // 10 no equals sign
+                      "LAUNCH @S2@ 0",             // 11 fine
+                      "VERIFY 1 1 @N2@",           // 12 fine
+                      "ILAUNCH 1",                 // 13 an argument missing
+                      "// GOTO nowhere",           // 14 a comment
+                      ":end",                      // 15 a label
+                      "//note",                    // 16 not a comment
+                  });
+    std::vector<std::pair<long, std::string>> faults;
+    for (const Instructions::Fault& fault : Instructions::check(tagFile))
+        faults.emplace_back(fault.statement, fault.message.str());
+    const std::vector<std::pair<long, std::string>> expected = {
+        {1, "Invalid command (FIND_JMV). "},
+        {2, kFindSecond},
+        {3, "Invalid numeric expression (maybe)"},
+        {4, kInstall},
+        {5, "Label not found (finish)"},
+        {9, kSetLeft + "Variable number is invalid (6)"},
+        {10, "SET statement is missing =."},
+        {13, kILaunchSecond},
+        {16, "Invalid command (//note). "},
+    };
+    EXPECT_EQ(expected, faults);
+    // Nothing ran and no variable changed.
+    EXPECT_TRUE(actions.calls.empty());
+    EXPECT_EQ(initialVariablesWith({}), allVariables());
+}
+
+TEST_F(InstructionsTest, CheckOfAScriptWithoutInstructionsFindsNothing) {
+    TagFile tagFile;
+    tagFile.setTagValue("OTHER", "GOTO nowhere");
+    EXPECT_TRUE(Instructions::check(tagFile).empty());
+}
+
 TEST_F(InstructionsTest, StatementNumbersCountValuesNotFileLines) {
     TempDir dir;
     // Blank lines are not values; labels, comments and a quoted value are.

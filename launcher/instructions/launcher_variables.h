@@ -10,6 +10,10 @@ class LauncherVariables {
 public:
     virtual ~LauncherVariables() = default;
 
+    // S1 ... S10 and N1 ... N5.
+    static const long stringVariableCount = 10;
+    static const long longVariableCount = 5;
+
     virtual bool isValidStringVariable(long n) const = 0;
     virtual bool isValidLongVariable(long n) const = 0;
     // Each access throws LauncherException for a number that is not valid.

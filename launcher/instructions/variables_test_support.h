@@ -18,8 +18,8 @@ namespace variables_test_support {
 // under test, which must check it first: at() throws std::out_of_range.
 class TestVariables : public LauncherVariables {
 public:
-    bool isValidStringVariable(long n) const override { return n >= 1 && n <= 10; }
-    bool isValidLongVariable(long n) const override { return n >= 1 && n <= 5; }
+    bool isValidStringVariable(long n) const override { return n >= 1 && n <= stringVariableCount; }
+    bool isValidLongVariable(long n) const override { return n >= 1 && n <= longVariableCount; }
     SString getStringVariable(long n) const override { return m_strings.at(n - 1); }
     void setStringVariable(long n, const SString& value) override { m_strings.at(n - 1) = value; }
     long getLongVariable(long n) const override { return m_numbers.at(n - 1); }
