@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 39;
+constexpr int message_count = 47;
 
 struct Language {
     std::string code;

@@ -164,9 +164,17 @@ const char* const english[msg_last_index + 1] = {
     "The temporary directory %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash, an at sign or a line break.",
     "The Java home %s cannot be used: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break.",
     "The installer cannot run from %s: its path holds a double quote, a dollar sign, a backquote, a backslash or a line break. Move or rename it and start it again.",
+    "Java homes that were tried:",
+    "%s is missing",
+    "not trusted: %s",
+    "did not run the verify class (exit status %s)",
+    "wants %s",
+    "not used: its path holds characters that a command would change",
+    "To use a Java(tm) Virtual Machine that was not found, start the installer again with -qf:javahome and its directory.",
+    "The Java home %s given with -qf:javahome is not used:",
 };
 
-const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39};
+const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47};
 const std::set<int> prefix_entries = {24, 26, 27};
 
 // The printf directives of a text, in order.
