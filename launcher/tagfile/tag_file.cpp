@@ -226,26 +226,33 @@ int TagFile::write(const SString& path) const {
     }
     FILE* out = file.get();
     errno = 0;
-    for (long i = 0; i < m_tags.size(); ++i) {
-        const TagFileEntry* entry = m_tags.at(i);
-        const StringDeque& values = *entry->m_values;
-        if (values.empty())
-            continue;
-        std::fprintf(out, "%s:", entry->m_name.c_str());
-        if (values.size() > 1)
-            std::fputs("\n", out);
-        for (const SString& value : values) {
-            if (needsQuotes(value))
-                std::fprintf(out, "  \"%s\"\n", doubledQuotes(value).c_str());
-            else
-                std::fprintf(out, "  %s\n", value.c_str());
-        }
-        if (values.size() > 1)
-            std::fputs("/:\n", out);
-    }
+    const SString text = toText();
+    std::fwrite(text.c_str(), 1, text.length(), out);
     // A full disk often shows only when the buffer is flushed at the close.
     int error = std::ferror(out) ? (errno != 0 ? errno : EIO) : 0;
     if (std::fclose(file.release()) != 0 && error == 0)
         error = errno;
     return error;
+}
+
+SString TagFile::toText() const {
+    SString text;
+    for (long i = 0; i < m_tags.size(); ++i) {
+        const TagFileEntry* entry = m_tags.at(i);
+        const StringDeque& values = *entry->m_values;
+        if (values.empty())
+            continue;
+        text += entry->m_name + ":";
+        if (values.size() > 1)
+            text += "\n";
+        for (const SString& value : values) {
+            if (needsQuotes(value))
+                text += "  \"" + doubledQuotes(value) + "\"\n";
+            else
+                text += "  " + value + "\n";
+        }
+        if (values.size() > 1)
+            text += "/:\n";
+    }
+    return text;
 }

@@ -59,6 +59,8 @@ public:
     // written and closed, else the errno of the failure (ELOOP for a link),
     // for callers that must not hand on a file that is incomplete.
     int write(const SString& path) const;
+    // The text write puts into a file.
+    SString toText() const;
 
     // The tags in file order.
     const TagFileEntryPtrDeque& tags() const { return m_tags; }

@@ -221,6 +221,7 @@ TEST_F(TagFileTest, WriteQuotesWhatNeedsItAndReadsBack) {
                                    "  \"\"\n"
                                    "/:\n"
                                    "FLAG:  1\n");
+    EXPECT_EQ(tf.toText(), TempDir::read(path).c_str());
     TagFile back{SString(path.c_str())};
     EXPECT_EQ(back.getTagValue("TRAILING", 0), "value ");
     EXPECT_EQ(back.getTagValue("QUOTE", 0), "say \"hi\"");
