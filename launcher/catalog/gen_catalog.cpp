@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 47;
+constexpr int message_count = 53;
 
 struct Language {
     std::string code;

@@ -172,9 +172,15 @@ const char* const english[msg_last_index + 1] = {
     "not used: its path holds characters that a command would change",
     "To use a Java(tm) Virtual Machine that was not found, start the installer again with -qf:javahome and its directory.",
     "The Java home %s given with -qf:javahome is not used:",
+    "There is not enough free space in %s for the files to unpack.",
+    "Needed: %s bytes.",
+    "Free: %s bytes.",
+    "Use -qf:tempdir to choose a temporary directory on a file system with more free space.",
+    "Run -qf:extract again from a directory on a file system with more free space.",
+    "Programs cannot run in the temporary directory %s: its file system does not allow it. Use -qf:tempdir to choose a directory on a file system where programs can run.",
 };
 
-const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47};
+const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47, 48, 49, 50, 53};
 const std::set<int> prefix_entries = {24, 26, 27};
 
 // The printf directives of a text, in order.
