@@ -10,3 +10,12 @@ void JVMDescriptor::processMacro(SString& text, char, unsigned start, unsigned& 
     text.replace(start, end - start + 1, value);
     end = start + value.length();
 }
+
+const std::vector<std::string>& JVMDescriptor::knownTags() {
+    static const std::vector<std::string> tags = {
+        "DESC", "JVM_EXE", "JVM_HOME", "JVM_PROPERTIES", "PATH_HINT", "PLATFORM_HINT", "SEARCH_ALL",
+        "SEARCH_INSTALLED", "JVM_FILE", "JVM_TEMP", "JVM_CLASSPATH", "CLASSPATH", "CLASSPATH_SEPARATOR",
+        "USE_CP_ENV_VAR", "CP_ENV_VAR", "SYSTEM", "SYSTEM_SEPARATOR",
+    };
+    return tags;
+}

@@ -13,6 +13,7 @@
 #include "launchscript/jvm_descriptor.h"
 #include "log/log.h"
 #include "payload/embedded_files.h"
+#include "payload/extraction_check.h"
 #include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
@@ -99,13 +100,18 @@ void appendWord(SString& words, const SString& word) {
 
 } // namespace
 
+const char* const LaunchScript::commandTag = "COMMAND";
+const char* const LaunchScript::displayConsoleTag = "DISPLAY_CONSOLE";
+const char* const LaunchScript::descriptionTag = "DESC";
+const char* const LaunchScript::companionSuffixes[5] = {".cp1", ".cp", ".cp2", ".sp", ".ja"};
+
 LaunchScript::LaunchScript(const TagFile& tagFile, bool captureOutput, const EmbeddedFiles& launcherFile)
     : m_launcherFile(launcherFile),
-      m_command(tagFile.getTagValue("COMMAND", 0)),
+      m_command(tagFile.getTagValue(commandTag, 0)),
       m_captureOutput(captureOutput),
-      m_displayConsole(tagFile.getBoolTagValue("DISPLAY_CONSOLE", false)),
+      m_displayConsole(tagFile.getBoolTagValue(displayConsoleTag, false)),
       m_extractArchives(true),
-      m_description(tagFile.getTagValue("DESC", 0)) {}
+      m_description(tagFile.getTagValue(descriptionTag, 0)) {}
 
 LaunchScript::LaunchScript(const SString& command, bool captureOutput, bool extractArchives,
                            const EmbeddedFiles& launcherFile)
@@ -149,6 +155,57 @@ int LaunchScript::execute(const JVMDescriptor& jvm, const StringDeque* args, boo
     return m_exitStatus;
 }
 
+// The passes of resolve with every macro replaced by nothing: functions are
+// parsed and looked up as in a run but not called, and the names of
+// environment variables and descriptor tags are collected.
+class LaunchScript::CommandCheck : public MacroHandler {
+public:
+    CommandCheck(const LaunchScript& script, References& references) : m_script(script), m_references(references) {}
+
+    void processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const override {
+        SString name(text, start + 1, end - start - 1);
+        unsigned stop = end + 1;
+        if (delimiter == '#') {
+            m_references.environment.push_back(name);
+        } else if (delimiter == '@') {
+            m_references.descriptorTags.push_back(name);
+        } else if (delimiter == '%') {
+            StringDeque args;
+            m_script.getArguments(text, stop, args);
+            const Function& function = m_script.function(text, name, args.size());
+            if (function.tagArgument >= 0)
+                m_references.descriptorTags.push_back(args.at(function.tagArgument));
+            // A run resolves the descriptor's tags in the arguments too.
+            for (const SString& arg : args)
+                resolve(arg, '@');
+            if (stop == SString::npos)
+                stop = text.length();
+        } else {
+            return;
+        }
+        text.erase(start, stop - start);
+        end = start;
+    }
+
+protected:
+    [[noreturn]] void expansionLimitReached(const SString& text, const SString& message) const override {
+        m_script.throwException(text, message);
+    }
+
+private:
+    const LaunchScript& m_script;
+    References& m_references;
+};
+
+LaunchScript::References LaunchScript::checkCommand() const {
+    References references;
+    CommandCheck check(*this, references);
+    SString text = check.resolve(m_command, '#');
+    text = check.resolve(text, '%');
+    check.resolve(text, '@');
+    return references;
+}
+
 void LaunchScript::processMacro(SString& text, char delimiter, unsigned start, unsigned& end) const {
     if (delimiter == '#') {
         SString value = PlatformImpl::getEnvironmentVariable(SString(text, start + 1, end - start - 1));
@@ -159,73 +216,82 @@ void LaunchScript::processMacro(SString& text, char delimiter, unsigned start, u
         unsigned pos = end + 1;
         StringDeque args;
         getArguments(text, pos, args);
-        SString value = callFunction(text, name, args);
+        SString value = (this->*function(text, name, args.size()).call)(text, args);
         unsigned stop = pos == SString::npos ? text.length() : pos;
         text.replace(start, stop - start, value);
         end = start + value.length();
     }
 }
 
-SString LaunchScript::callFunction(const SString& text, const SString& name, const StringDeque& args) const {
-    const JVMDescriptor* jvm = m_jvm;
-    long count = args.size();
-    if (name == "REPLACE") {
-        if (count != 3)
-            throwException(text, "REPLACE function requires 3 arguments.");
-        SString result = args.at(2);
-        SString search = jvmResolve(jvm, args.at(0));
-        SString replacement = jvmResolve(jvm, args.at(1));
-        // An empty search text matches everywhere and would never finish.
-        if (search.empty())
-            return result;
-        unsigned q = result.find(search);
-        while (q != SString::npos) {
-            result.replace(q, search.length(), replacement);
-            q = result.find(search, q + replacement.length());
-        }
-        return result;
-    }
-    if (name == "RUNTIME_SYSTEMPROP") {
-        if (count != 0)
-            throwException(text, "RUNTIME_SYSTEMPROP function takes no arguments.");
-        return buildRuntimeSystemProps(jvm);
-    }
-    if (name == "RUNTIME_JAVAARGS") {
-        if (count != 0)
-            throwException(text, "RUNTIME_JAVAARGS function takes no arguments.");
-        return buildRuntimeJavaArgs(jvm);
-    }
-    if (name == "SYSTEMPROP") {
-        if (count != 2)
-            throwException(text, "SYSTEMPROP function requires 2 arguments.");
-        return makeSystemProp(jvm, args.at(0), args.at(1));
-    }
-    if (name == "CP")
-        return buildClasspathOption(args);
-    if (name == "IF_EXISTS") {
-        if (count != 2)
-            throwException(text, "IF_EXISTS function requires 2 arguments.");
-        if (jvmTag(jvm, args.at(0).c_str()).empty())
-            return SString();
-        return jvmResolve(jvm, args.at(1));
-    }
-    // Authors put these paths between their own double quotes, so they go in
-    // as they are, once checked that nothing in them ends the quotes or expands.
-    if (name == "LAUNCHER_FILE") {
-        if (count != 0)
-            throwException(text, "LAUNCHER_FILE function takes 0 arguments.");
-        return pathToken(text, m_launcherFile.getLauncherFileName(), "The launcher file ");
-    }
-    if (name == "TEMP_DIR") {
-        if (count != 0)
-            throwException(text, "TEMP_DIR function takes 0 arguments.");
-        // No trailing backslash to drop: a directory holding one is never taken.
-        return pathToken(text, PlatformImpl::getSystemTempDirectory(), "The temporary directory ");
+const LaunchScript::Function& LaunchScript::function(const SString& text, const SString& name,
+                                                     long argumentCount) const {
+    static const Function functions[] = {
+        {"REPLACE", 3, "REPLACE function requires 3 arguments.", &LaunchScript::replaceFunction, -1},
+        {"RUNTIME_SYSTEMPROP", 0, "RUNTIME_SYSTEMPROP function takes no arguments.",
+         &LaunchScript::runtimeSystemPropFunction, -1},
+        {"RUNTIME_JAVAARGS", 0, "RUNTIME_JAVAARGS function takes no arguments.",
+         &LaunchScript::runtimeJavaArgsFunction, -1},
+        {"SYSTEMPROP", 2, "SYSTEMPROP function requires 2 arguments.", &LaunchScript::systemPropFunction, -1},
+        {"CP", -1, nullptr, &LaunchScript::classpathFunction, -1},
+        {"IF_EXISTS", 2, "IF_EXISTS function requires 2 arguments.", &LaunchScript::ifExistsFunction, 0},
+        {"LAUNCHER_FILE", 0, "LAUNCHER_FILE function takes 0 arguments.", &LaunchScript::launcherFileFunction, -1},
+        {"TEMP_DIR", 0, "TEMP_DIR function takes 0 arguments.", &LaunchScript::tempDirFunction, -1},
+    };
+    for (const Function& candidate : functions) {
+        if (name != candidate.name)
+            continue;
+        if (candidate.arguments >= 0 && argumentCount != candidate.arguments)
+            throwException(text, candidate.countMessage);
+        return candidate;
     }
     throwException(text, "Invalid function name (" + name + ").");
 }
 
-SString LaunchScript::buildClasspathOption(const StringDeque& args) const {
+SString LaunchScript::replaceFunction(const SString&, const StringDeque& args) const {
+    SString result = args.at(2);
+    SString search = jvmResolve(m_jvm, args.at(0));
+    SString replacement = jvmResolve(m_jvm, args.at(1));
+    // An empty search text matches everywhere and would never finish.
+    if (search.empty())
+        return result;
+    unsigned q = result.find(search);
+    while (q != SString::npos) {
+        result.replace(q, search.length(), replacement);
+        q = result.find(search, q + replacement.length());
+    }
+    return result;
+}
+
+SString LaunchScript::runtimeSystemPropFunction(const SString&, const StringDeque&) const {
+    return buildRuntimeSystemProps(m_jvm);
+}
+
+SString LaunchScript::runtimeJavaArgsFunction(const SString&, const StringDeque&) const {
+    return buildRuntimeJavaArgs(m_jvm);
+}
+
+SString LaunchScript::systemPropFunction(const SString&, const StringDeque& args) const {
+    return makeSystemProp(m_jvm, args.at(0), args.at(1));
+}
+
+SString LaunchScript::ifExistsFunction(const SString&, const StringDeque& args) const {
+    if (jvmTag(m_jvm, args.at(0).c_str()).empty())
+        return SString();
+    return jvmResolve(m_jvm, args.at(1));
+}
+
+// Authors put these paths between their own double quotes, so they go in
+// as they are, once checked that nothing in them ends the quotes or expands.
+SString LaunchScript::launcherFileFunction(const SString& text, const StringDeque&) const {
+    return pathToken(text, m_launcherFile.getLauncherFileName(), "The launcher file ");
+}
+
+SString LaunchScript::tempDirFunction(const SString& text, const StringDeque&) const {
+    // No trailing backslash to drop: a directory holding one is never taken.
+    return pathToken(text, PlatformImpl::getSystemTempDirectory(), "The temporary directory ");
+}
+
+SString LaunchScript::classpathFunction(const SString&, const StringDeque& args) const {
     const JVMDescriptor* jvm = m_jvm;
     bool useEnvironment = jvmTag(jvm, "USE_CP_ENV_VAR") == "1";
     // The pieces that are data (companion file entries, extracted archives)
@@ -368,7 +434,8 @@ SString LaunchScript::buildJARClasspath() const {
     SString cp;
     if (!m_extractArchives)
         return cp;
-    SString directory = PlatformImpl::createTempSubDirectory();
+    SString directory =
+        ExtractionCheck::makeTempDirectoryFor(ExtractionCheck::entriesOfType(m_launcherFile, FILE_TYPE_CLASSPATH));
     for (long i = 0; i < m_launcherFile.getFileCount(); ++i) {
         const FileIndexEntry* entry = m_launcherFile.getFileAt(i);
         if (entry && entry->getFileType() == FILE_TYPE_CLASSPATH)

@@ -6,6 +6,8 @@
 // into the command (paths, companion file lines) passes the macro passes as
 // CommandWords tokens and is written into the command at the end.
 
+#include <vector>
+
 #include "base/sstring.h"
 #include "base/string_deque.h"
 #include "launchscript/macro_handler.h"
@@ -20,6 +22,11 @@ public:
     // file the command works from: %LAUNCHER_FILE%() names it, its companion
     // files and class path archives feed the class path, and the command runs
     // in its directory.
+
+    // The tags of a launch script tag file.
+    static const char* const commandTag;        // "COMMAND"
+    static const char* const displayConsoleTag; // "DISPLAY_CONSOLE"
+    static const char* const descriptionTag;    // "DESC"
 
     // From a launch script tag file: COMMAND (the template), DISPLAY_CONSOLE
     // (run on the terminal, default false) and DESC. Class path archives of
@@ -45,6 +52,17 @@ public:
     // capture on, unless DISPLAY_CONSOLE or `showConsole` asks for the
     // terminal. Returns the command's exit status, also kept in exitStatus().
     int execute(const JVMDescriptor& jvm, const StringDeque* args, bool showConsole);
+
+    // The names a command refers to, in the order resolve's passes meet them.
+    struct References {
+        std::vector<SString> environment;    // #NAME#
+        std::vector<SString> descriptorTags; // @NAME@, also in function arguments, and IF_EXISTS's tag
+    };
+    // Reads the command as resolve does, without running anything (nothing
+    // is read, extracted, set or logged): every function's name, argument
+    // list and argument count fails as it would in a run (LauncherException
+    // "Launch script error: ..."). Returns what the command refers to.
+    References checkCommand() const;
 
     // The exit status of the last execute; 0 before any.
     int exitStatus() const { return m_exitStatus; }
@@ -93,6 +111,10 @@ public:
     [[noreturn]] void throwException(const SString& text, const char* message) const;
     [[noreturn]] void throwException(const SString& text, const SString& message) const;
 
+    // The suffixes of the companion files, in the order the class path
+    // takes them and then the properties and the Java arguments.
+    static const char* const companionSuffixes[5]; // .cp1 .cp .cp2 .sp .ja
+
     // The path of a companion file: `launcherFile` without its extension,
     // followed by `suffix`; empty without a launcher file.
     static SString companionFileName(const SString& launcherFile, const char* suffix);
@@ -111,9 +133,30 @@ private:
     SString jvmTag(const JVMDescriptor* jvm, const char* name) const;
     // `text` with the descriptor's macros expanded; unchanged outside resolve.
     SString jvmResolve(const JVMDescriptor* jvm, const SString& text) const;
-    // The function macro named `name` with its parsed arguments.
-    SString callFunction(const SString& text, const SString& name, const StringDeque& args) const;
-    SString buildClasspathOption(const StringDeque& args) const;
+    // A function of %NAME%(...): its name, its number of arguments (-1: any),
+    // the message for another number, and what it is replaced by.
+    struct Function {
+        const char* name;
+        int arguments;
+        const char* countMessage;
+        SString (LaunchScript::*call)(const SString& text, const StringDeque& args) const;
+        // The argument that names a descriptor tag; -1: none.
+        int tagArgument;
+    };
+    // The function named `name` called with `argumentCount` arguments; an
+    // unknown name or another count fails through throwException.
+    const Function& function(const SString& text, const SString& name, long argumentCount) const;
+    SString replaceFunction(const SString& text, const StringDeque& args) const;
+    SString runtimeSystemPropFunction(const SString& text, const StringDeque& args) const;
+    SString runtimeJavaArgsFunction(const SString& text, const StringDeque& args) const;
+    SString systemPropFunction(const SString& text, const StringDeque& args) const;
+    SString classpathFunction(const SString& text, const StringDeque& args) const;
+    SString ifExistsFunction(const SString& text, const StringDeque& args) const;
+    SString launcherFileFunction(const SString& text, const StringDeque& args) const;
+    SString tempDirFunction(const SString& text, const StringDeque& args) const;
+
+    // The macro passes of checkCommand.
+    class CommandCheck;
 
     const EmbeddedFiles& m_launcherFile;
     SString m_command;

@@ -240,6 +240,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Functions that read the launcher file and companion files ----------------
 
+// A check fails on every row whose text alone makes a run fail, with the
+// run's message; loops come from the values of variables and tags, which
+// only a run has.
+TEST_P(LaunchScriptMacroTest, CheckFailsWhereTheTextMakesARunFail) {
+    const MacroCase& c = GetParam();
+    LaunchScript script(SString(c.text), true, false, sandbox.files());
+    std::string error;
+    try {
+        script.checkCommand();
+    } catch (const LauncherException& e) {
+        error = e.message().str();
+    }
+    const bool fromValues = c.error && c.error->rfind(kLoop, 0) == 0;
+    EXPECT_EQ(error, c.error && !fromValues ? *c.error : "") << c.comment;
+}
+
 TEST_F(LaunchScriptTest, LauncherFileFunctionGivesTheLauncherPath) {
     EXPECT_EQ(resolve("%LAUNCHER_FILE%()"), sandbox.launcherFile());
 }
@@ -509,6 +525,20 @@ protected:
         setTags({{"CLASSPATH", "-cp "}, {"CLASSPATH_SEPARATOR", ":"}});
     }
 };
+
+TEST_F(LaunchScriptArchiveTest, CheckListsTheVariablesAndTagsACommandNamesAndRunsNothing) {
+    sandbox.setEnv("JAVA_OPTS", "%NO_SUCH_FUNCTION%()");
+    LaunchScript script(SString("exec \"@JVM_HOME@/@JVM_EXE@\" #JAVA_OPTS# %SYSTEMPROP%(\"a\",\"@MY_TAG@\") "
+                                "%IF_EXISTS%(\"OPTIONS\",\"-Dx=1\") %CP%() #HOME# user@@host Main"),
+                        true, true, sandbox.files());
+    LaunchScript::References references = script.checkCommand();
+    EXPECT_EQ(references.environment, (std::vector<SString>{"JAVA_OPTS", "HOME"}));
+    // Tags in function arguments come first: the function pass meets them.
+    EXPECT_EQ(references.descriptorTags, (std::vector<SString>{"MY_TAG", "OPTIONS", "JVM_HOME", "JVM_EXE"}));
+    // The archives were not extracted for %CP%(), and nothing was logged.
+    EXPECT_TRUE(listDir(sandbox.tempPath()).empty());
+    EXPECT_EQ(sandbox.log(), "");
+}
 
 TEST_F(LaunchScriptArchiveTest, ArchivesAreExtractedIntoANewDirectoryInIndexOrder) {
     std::string result = resolve("%CP%(\"arg.jar\")", true);
