@@ -44,6 +44,19 @@ struct ElfShape {
 const ElfShape elf32 = {4, 28, 32, 40, 42, 44, 46, 48, 4, 16, 4, 16, 20, 28, 52};
 const ElfShape elf64 = {8, 32, 40, 52, 54, 56, 58, 60, 8, 32, 4, 24, 32, 44, 64};
 
+// The shape of an ELF file of a class and byte order this code reads, its
+// identification bytes in `ident`; null when the file is no such file.
+const ElfShape* readElfIdent(FILE* file, unsigned char (&ident)[16]) {
+    if (!readAt(file, 0, ident, sizeof ident) || std::memcmp(ident, "\177ELF", 4) != 0)
+        return nullptr;
+    if (ident[5] != 1 && ident[5] != 2)
+        return nullptr;
+    return ident[4] == 1 ? &elf32 : ident[4] == 2 ? &elf64 : nullptr;
+}
+
+// e_machine, the same place in both classes.
+const int elfMachineOffset = 18;
+
 const unsigned shtNobits = 8;
 const std::uint64_t extendedNumbering = 0xFFFF;
 
@@ -135,10 +148,8 @@ long LauncherLayout::fileSize(FILE* file) {
 
 long LauncherLayout::programImageEnd(FILE* file) {
     unsigned char ident[16];
-    if (!readAt(file, 0, ident, sizeof ident) || std::memcmp(ident, "\177ELF", 4) != 0)
-        return -1;
-    const ElfShape* shape = ident[4] == 1 ? &elf32 : ident[4] == 2 ? &elf64 : nullptr;
-    if (shape == nullptr || (ident[5] != 1 && ident[5] != 2))
+    const ElfShape* shape = readElfIdent(file, ident);
+    if (shape == nullptr)
         return -1;
     bool bigEndian = ident[5] == 2;
     int a = shape->addressSize;
@@ -200,6 +211,19 @@ long LauncherLayout::programImageEnd(FILE* file) {
         }
     }
     return static_cast<long>(std::min(end, limit));
+}
+
+bool LauncherLayout::programTarget(FILE* file, ProgramTarget& target) {
+    unsigned char ident[16];
+    const ElfShape* shape = readElfIdent(file, ident);
+    unsigned char machine[2];
+    if (shape == nullptr || !readAt(file, elfMachineOffset, machine, sizeof machine))
+        return false;
+    target.bits = shape == &elf64 ? 64 : 32;
+    target.bigEndian = ident[5] == 2;
+    target.osAbi = ident[7];
+    target.machine = static_cast<unsigned>(elfValue(machine, 2, target.bigEndian));
+    return true;
 }
 
 SString LauncherLayout::checkEntryName(const SString& name) {

@@ -53,6 +53,17 @@ public:
     // describe it (ELF header, program and section header tables, segment and
     // section contents); -1 when the file is not ELF. Leaves the position undefined.
     static long programImageEnd(FILE* file);
+    // What the ELF header of the program at the start of `file` says it is
+    // for: its class (32 or 64 bits), byte order, OS ABI byte and machine
+    // number (e_machine). False when the file is not ELF. Leaves the position
+    // undefined.
+    struct ProgramTarget {
+        int bits;
+        bool bigEndian;
+        unsigned osAbi;
+        unsigned machine;
+    };
+    static bool programTarget(FILE* file, ProgramTarget& target);
     // The file size; -1 when it cannot be told. Leaves the position undefined.
     static long fileSize(FILE* file);
 

@@ -187,6 +187,51 @@ TEST_F(LauncherLayoutTest, ProgramImageEndOfSomethingElseIsMinusOne) {
     EXPECT_EQ(LauncherLayout::programImageEnd(open("\x7F" "EL")), -1);
 }
 
+TEST_F(LauncherLayoutTest, ProgramTargetReadsClassByteOrderOsAbiAndMachine) {
+    struct Row {
+        std::vector<int> ident; // the first eight bytes
+        std::vector<int> machine; // bytes 18 and 19
+        bool elf;
+        int bits;
+        bool bigEndian;
+        unsigned osAbi;
+        unsigned machineNumber;
+    } rows[] = {
+        // 64-bit little-endian x86-64 (62)
+        {{0x7F, 'E', 'L', 'F', 2, 1, 1, 0}, {62, 0}, true, 64, false, 0, 62},
+        // 64-bit big-endian s390 (22) with the Linux OS ABI (3)
+        {{0x7F, 'E', 'L', 'F', 2, 2, 1, 3}, {0, 22}, true, 64, true, 3, 22},
+        // 32-bit little-endian ARM (40)
+        {{0x7F, 'E', 'L', 'F', 1, 1, 1, 0}, {40, 0}, true, 32, false, 0, 40},
+        // an unknown class
+        {{0x7F, 'E', 'L', 'F', 3, 1, 1, 0}, {62, 0}, false, 0, false, 0, 0},
+        // an unknown byte order
+        {{0x7F, 'E', 'L', 'F', 2, 0, 1, 0}, {62, 0}, false, 0, false, 0, 0},
+        // no ELF at all
+        {{'#', '!', '/', 'b', 'i', 'n', '/', 's'}, {'h', '\n'}, false, 0, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        std::string image(64, '\0');
+        for (std::size_t i = 0; i < row.ident.size(); ++i)
+            image[i] = static_cast<char>(row.ident[i]);
+        image[18] = static_cast<char>(row.machine[0]);
+        image[19] = static_cast<char>(row.machine[1]);
+        LauncherLayout::ProgramTarget target{};
+        ASSERT_EQ(LauncherLayout::programTarget(open(image), target), row.elf) << row.machineNumber;
+        std::fclose(m_file);
+        m_file = nullptr;
+        if (!row.elf)
+            continue;
+        EXPECT_EQ(target.bits, row.bits);
+        EXPECT_EQ(target.bigEndian, row.bigEndian);
+        EXPECT_EQ(target.osAbi, row.osAbi);
+        EXPECT_EQ(target.machine, row.machineNumber);
+    }
+    // A header cut off before the machine field.
+    LauncherLayout::ProgramTarget target{};
+    EXPECT_FALSE(LauncherLayout::programTarget(open(std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\0\0", 18)), target));
+}
+
 TEST_F(LauncherLayoutTest, EntryNamesThatMayBeExtracted) {
     // Names that stay below the target directory.
     for (const char* name : {"a.jar", "lib/a.jar", "..a", "a..", "a/..b/c", "./a.jar"})
