@@ -63,7 +63,7 @@ public:
 };
 } // namespace
 
-Instructions::Instructions(TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables)
+Instructions::Instructions(const TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables)
     : m_tagFile(tagFile), m_actions(actions), m_variables(variables) {}
 
 StringDeque* Instructions::statements() const { return m_tagFile.getValue(g_instructionsTag); }
@@ -79,7 +79,7 @@ void Instructions::execute() {
     }
 }
 
-std::vector<Instructions::Fault> Instructions::check(TagFile& tagFile) {
+std::vector<Instructions::Fault> Instructions::check(const TagFile& tagFile) {
     InertActions actions;
     ZeroVariables variables;
     Instructions script(tagFile, actions, variables);

@@ -31,7 +31,7 @@ public:
 
     // Binds the script to the actions its commands call and the variables its
     // references name; none of them is owned, all must outlive this object.
-    Instructions(TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables);
+    Instructions(const TagFile& tagFile, LauncherActions& actions, LauncherVariables& variables);
 
     // Runs the script from its first statement until the statement index
     // passes the last one. A script error throws InstructionsException with
@@ -54,7 +54,7 @@ public:
     // looked up. Variables read as 0 (numeric) and "0" (string), so a value
     // that only a run can know passes. Returns the faults in statement
     // order, at most one per statement.
-    static std::vector<Fault> check(TagFile& tagFile);
+    static std::vector<Fault> check(const TagFile& tagFile);
 
     // Index of the first statement equal to ":" + label after variable
     // references in it are replaced. Throws InstructionsException
@@ -119,7 +119,7 @@ private:
     // The statements, or null when the tag file has none.
     StringDeque* statements() const;
 
-    TagFile& m_tagFile;
+    const TagFile& m_tagFile;
     LauncherActions& m_actions;
     LauncherVariables& m_variables;
     long m_currentLine = 0;
