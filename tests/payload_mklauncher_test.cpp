@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ptr.h"
 #include "payload/launcher_file_fixture.h"
+#include "target_platform.h"
+#include "toolkit.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 
@@ -22,6 +25,18 @@ protected:
         return runProcess(argv, options);
     }
     std::string output() const { return dir.file("setup.bin"); }
+    // The first line of --list for the launcher built here.
+    static std::string platformLine() {
+        return "platform: " + TargetPlatform::current() + " (" + elfDescription() + ")\n";
+    }
+    static std::string elfDescription() {
+        std::string description;
+        FilePtr file(std::fopen(LAUNCHER_BINARY, "rb"));
+        TargetPlatform::ofProgram(file.get(), description);
+        return description;
+    }
+    // The build tree's toolkit, beside the directory of mklauncher.
+    static std::string toolkitDirectory() { return Toolkit(MKLAUNCHER_BINARY).directory(); }
 
     TempDir dir;
 };
@@ -29,7 +44,11 @@ protected:
 TEST_F(PayloadMklauncherTest, HelpDescribesTheUsage) {
     ProcessResult r = mklauncher({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage:\n  mklauncher -o OUTPUT --launcher LAUNCHER TYPE[:ID]=FILE ...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage:\n  mklauncher -o OUTPUT --jar JAR --main CLASS --java VERSION [OPTION ...]\n"
+                          "  mklauncher -o OUTPUT [OPTION ...] TYPE[:ID]=FILE ...\n",
+                          0),
+              0u)
+        << r.out;
     EXPECT_EQ(r.err, "");
 }
 
@@ -49,10 +68,11 @@ TEST_F(PayloadMklauncherTest, PackedFileListsChecksAndRuns) {
     EXPECT_EQ(list.status, 0);
     char expected[512];
     std::snprintf(expected, sizeof expected,
+                  "%s"
                   "TYPE                     ID     LENGTH     OFFSET  NAME\n"
                   "0 instructions            5         26 %10ld  setup.ins\n"
                   "3 classpath               0         10 %10ld  app.jar\n",
-                  program, program + 26);
+                  platformLine().c_str(), program, program + 26);
     EXPECT_EQ(list.out, expected);
 
     ProcessResult check = mklauncher({"--check", output()});
@@ -76,7 +96,10 @@ TEST_F(PayloadMklauncherTest, WrongCommandLinesExitWithStatusTwo) {
         {{"--verbose"}, "mklauncher: unknown option --verbose" + hint},
         // packing without an output, a launcher or files
         {{"--launcher", launcherBinary(), "classpath=a.jar"}, "mklauncher: no output file given (-o OUTPUT)" + hint},
-        {{"-o", "x.bin", "classpath=a.jar"}, "mklauncher: no launcher program given (--launcher LAUNCHER)" + hint},
+        // a platform without a stub
+        {{"-o", "x.bin", "--target", "linux-none", "classpath=a.jar"},
+         "mklauncher: no launcher stub for linux-none in " + toolkitDirectory() + "/stubs (there are: " +
+             TargetPlatform::current() + "); give one with --launcher STUB" + hint},
         {{"-o", "x.bin", "--launcher", launcherBinary()}, "mklauncher: no files to pack (TYPE[:ID]=FILE)" + hint},
         // an option value missing at the end
         {{"-o"}, "mklauncher: -o needs a value" + hint},
@@ -128,7 +151,7 @@ TEST_F(PayloadMklauncherTest, ListOfABareLauncherSaysItHasNoPayload) {
     std::string bare = dir.write("bare.bin", LauncherFileFixture::programBytes());
     ProcessResult r = mklauncher({"--list", bare});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, bare + " carries no payload\n");
+    EXPECT_EQ(r.out, platformLine() + bare + " carries no payload\n");
 }
 
 }  // namespace

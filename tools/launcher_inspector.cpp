@@ -11,6 +11,8 @@
 #include "base/launcher_exception.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_layout.h"
+#include "payload_checker.h"
+#include "target_platform.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ std::string describe(long position, const FileIndexEntry& entry) {
 
 void LauncherInspector::list(std::ostream& out) const {
     Stream file(m_path);
+    std::string description;
+    const std::string platform = TargetPlatform::ofProgram(file.get(), description);
+    out << "platform: " << (platform.empty() ? "unknown" : platform) << " (" << description << ")\n";
     long indexOffset = LauncherLayout::locatePayload(file.get());
     if (indexOffset < 0) {
         out << m_path << " carries no payload\n";
@@ -123,6 +128,20 @@ bool LauncherInspector::check(std::ostream& out, std::ostream& problems) const {
                 fault(what + ": " + e.message().str());
             }
         }
+    }
+    // What the launcher makes of the files, once their places are sound.
+    if (good) {
+        PayloadChecker checker;
+        for (long i = 0; i < index.size(); ++i) {
+            const FileIndexEntry& entry = *index.at(i);
+            checker.addFile(entry.getFileType(), m_path + ": " + entry.getFileName().str(), entry.getTagFile());
+        }
+        std::vector<PayloadChecker::Finding> findings = checker.check(m_path);
+        std::vector<PayloadChecker::Finding> companions = PayloadChecker::checkCompanionFiles(m_path);
+        findings.insert(findings.end(), companions.begin(), companions.end());
+        for (const PayloadChecker::Finding& finding : findings)
+            problems << PayloadChecker::format(finding) << "\n";
+        good = !PayloadChecker::hasErrors(findings);
     }
     if (good)
         out << m_path << ": OK, " << index.size() << (index.size() == 1 ? " file\n" : " files\n");

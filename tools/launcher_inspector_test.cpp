@@ -5,10 +5,13 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "base/file_ptr.h"
 #include "base/launcher_exception.h"
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
+#include "target_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -31,20 +34,29 @@ protected:
         return {good, out.str(), problems.str()};
     }
 
+    // What list says first about a file starting with the real launcher program.
+    static std::string platformLine() {
+        std::string description;
+        FilePtr file(std::fopen(LAUNCHER_BINARY, "rb"));
+        const std::string platform = TargetPlatform::ofProgram(file.get(), description);
+        return "platform: " + platform + " (" + description + ")\n";
+    }
+
     TempDir dir;
     const long program = static_cast<long>(LauncherFileFixture::programBytes().size());
 };
 
-TEST_F(LauncherInspectorTest, ListPrintsTypeIdLengthOffsetAndName) {
+TEST_F(LauncherInspectorTest, ListPrintsThePlatformAndTypeIdLengthOffsetAndName) {
     std::string path = write(LauncherFileFixture::build({{0, 3, "setup.ins", "A: 1\n"}, {4, 12, "jre.bin", "xy"}}));
     std::ostringstream out;
     LauncherInspector(path).list(out);
     char expected[512];
     std::snprintf(expected, sizeof expected,
+                  "%s"
                   "TYPE                     ID     LENGTH     OFFSET  NAME\n"
                   "0 instructions            3          5 %10ld  setup.ins\n"
                   "4 jvminstaller           12          2 %10ld  jre.bin\n",
-                  program, program + 5);
+                  platformLine().c_str(), program, program + 5);
     EXPECT_EQ(out.str(), expected);
 }
 
@@ -52,7 +64,14 @@ TEST_F(LauncherInspectorTest, ListOfABareLauncherSaysThereIsNoPayload) {
     std::string path = write(LauncherFileFixture::programBytes());
     std::ostringstream out;
     LauncherInspector(path).list(out);
-    EXPECT_EQ(out.str(), path + " carries no payload\n");
+    EXPECT_EQ(out.str(), platformLine() + path + " carries no payload\n");
+}
+
+TEST_F(LauncherInspectorTest, ListOfAFileWithoutAProgramSaysItsPlatformIsUnknown) {
+    std::string path = write(LauncherFileFixture::build({{3, 0, "a.jar", "jar"}}, "#!/bin/sh\n"));
+    std::ostringstream out;
+    LauncherInspector(path).list(out);
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n') + 1), "platform: unknown (not an ELF program)\n");
 }
 
 TEST_F(LauncherInspectorTest, ListOfAnUnreadableIndexThrowsItsMessage) {
@@ -67,12 +86,43 @@ TEST_F(LauncherInspectorTest, ListOfAnUnreadableIndexThrowsItsMessage) {
 }
 
 TEST_F(LauncherInspectorTest, CheckOfAGoodFileSaysOK) {
-    CheckResult r = check(LauncherFileFixture::build({{0, 0, "setup.ins", "INSTRUCTIONS:  LAUNCH\n"},
-                                                      {1, 1, "a.jvm", "JVM_EXE: bin/java\n"},
-                                                      {3, 2, "app.jar", "jar"}}));
+    CheckResult r = check(LauncherFileFixture::build(
+        {{0, 0, "setup.ins", "INSTRUCTIONS:  LAUNCH @S2@ 0\n"},
+         {1, 1, "a.jvm", "JVM_EXE: bin/java\nJVM_PROPERTIES: java.class.version=...\n"},
+         {3, 2, "app.jar", "jar"},
+         {5, 3, "JVMVerify.class", "class"}}));
     EXPECT_TRUE(r.good);
-    EXPECT_EQ(r.out, dir.file("setup.bin") + ": OK, 3 files\n");
+    EXPECT_EQ(r.out, dir.file("setup.bin") + ": OK, 4 files\n");
     EXPECT_EQ(r.problems, "");
+}
+
+TEST_F(LauncherInspectorTest, CheckReadsTheFilesAsTheLauncherWould) {
+    const std::string path = dir.file("setup.bin");
+    struct Row {
+        std::vector<File> files;
+        bool good;
+        std::string problems;
+    } rows[] = {
+        // an error in the instructions, at its line: no summary
+        {{{0, 0, "setup.ins", "INSTRUCTIONS:\n  GOTO nowhere\n/:\n"}},
+         false,
+         path + ": setup.ins:2: error: Label not found (nowhere)\n"},
+        // a warning only: the file is good
+        {{{0, 0, "setup.ins", "INSTRUCTIONS:  INITIALIZE_UI\nTITLE: x\n"}},
+         true,
+         path + ": setup.ins:2: warning: tag TITLE is not read: an instructions file holds only INSTRUCTIONS\n"},
+        // descriptors without a verify class: about the launcher file as a whole
+        {{{1, 0, "a.jvm", "JVM_EXE: bin/java\nJVM_PROPERTIES: java.class.version=...\n"}},
+         false,
+         path + ": error: JVM descriptors are packed but no verify class: the launcher could verify no JVM, and "
+                "every search would end in \"No matching JVM was found.\" (pack verifyclass=JVMVerify.class)\n"},
+    };
+    for (const Row& row : rows) {
+        CheckResult r = check(LauncherFileFixture::build(row.files));
+        EXPECT_EQ(r.good, row.good) << row.problems;
+        EXPECT_EQ(r.problems, row.problems);
+        EXPECT_EQ(r.out, row.good ? path + ": OK, 1 file\n" : "");
+    }
 }
 
 TEST_F(LauncherInspectorTest, CheckReportsEveryFault) {

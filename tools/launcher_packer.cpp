@@ -9,9 +9,11 @@
 #include <cstring>
 #include <set>
 
+#include "base/file_ptr.h"
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "base/unique_fd.h"
+#include "file_writer.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
 #include "tagfile/tag_file.h"
@@ -79,20 +81,6 @@ private:
     bool m_kept = false;
 };
 
-void writeBytes(int fd, const std::string& bytes, const std::string& path) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail("cannot write " + path + ": " + (n < 0 ? systemError().str() : std::string("nothing written")));
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
 // Appends all `length` bytes of `source` to the output.
 void copyWhole(int source, long length, const std::string& sourcePath, int target, const std::string& targetPath) {
     FileRangeCopier copier(source, target, 1 << 20);
@@ -135,7 +123,62 @@ void LauncherPacker::addArgument(const std::string& argument) {
 }
 
 void LauncherPacker::addFile(int fileType, long fileId, const std::string& path) {
-    m_inputs.push_back(Input{fileType, fileId, path});
+    m_inputs.push_back(Input{fileType, fileId, path, baseName(path), std::string()});
+}
+
+void LauncherPacker::addContent(int fileType, const std::string& name, const std::string& content) {
+    m_inputs.push_back(Input{fileType, -1, std::string(), name, content});
+}
+
+bool LauncherPacker::hasFileType(int fileType) const {
+    for (const Input& input : m_inputs)
+        if (input.fileType == fileType)
+            return true;
+    return false;
+}
+
+const std::string& LauncherPacker::label(const Input& input) { return input.path.empty() ? input.name : input.path; }
+
+std::unique_ptr<TagFile> LauncherPacker::loadTags(const Input& input) {
+    auto tags = std::make_unique<TagFile>();
+    if (!input.path.empty()) {
+        FilePtr file(std::fopen(input.path.c_str(), "rb"));
+        if (!file)
+            fail("cannot open " + input.path + ": " + systemError().str());
+        tags->load(file.get(), SString(input.path.c_str()), 0, -1);
+        return tags;
+    }
+    // The launcher reads its tag files from a stream; so is this one read.
+    FilePtr file(::fmemopen(const_cast<char*>(input.content.data()), input.content.size(), "rb"));
+    if (!file)
+        fail("cannot read " + input.name + ": " + systemError().str());
+    tags->load(file.get(), SString(input.name.c_str()), 0, -1);
+    return tags;
+}
+
+std::vector<PayloadChecker::Finding> LauncherPacker::check(const std::string& output) const {
+    std::vector<std::unique_ptr<TagFile>> tags;
+    std::vector<PayloadChecker::Finding> findings;
+    PayloadChecker checker;
+    for (const Input& input : m_inputs) {
+        if (!input.path.empty()) {
+            struct stat st;
+            openInput(input.path, st);
+        }
+        const TagFile* parsed = nullptr;
+        if (LauncherLayout::isTagFileType(input.fileType)) {
+            try {
+                tags.push_back(loadTags(input));
+                parsed = tags.back().get();
+            } catch (const LauncherException& e) {
+                findings.push_back({PayloadChecker::ERROR, label(input), 0, e.message().str()});
+            }
+        }
+        checker.addFile(input.fileType, label(input), parsed);
+    }
+    std::vector<PayloadChecker::Finding> more = checker.check(output);
+    findings.insert(findings.end(), more.begin(), more.end());
+    return findings;
 }
 
 void LauncherPacker::write(const std::string& launcher, const std::string& output) const {
@@ -157,34 +200,38 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
     // Every check comes before the output is touched.
     std::vector<UniqueFd> inputFds;
     std::vector<long> lengths;
-    std::vector<std::string> names;
     std::set<std::string> usedNames;
     std::set<long> usedIds;
     for (const Input& input : m_inputs)
         if (input.fileId >= 0)
             usedIds.insert(input.fileId);
     for (const Input& input : m_inputs) {
-        struct stat st;
-        inputFds.push_back(openInput(input.path, st));
-        std::string name = baseName(input.path);
+        long length = static_cast<long>(input.content.size());
+        if (!input.path.empty()) {
+            struct stat st;
+            inputFds.push_back(openInput(input.path, st));
+            length = static_cast<long>(st.st_size);
+        } else {
+            inputFds.emplace_back();
+        }
+        const std::string& name = input.name;
         SString problem = LauncherLayout::checkEntryName(SString(name.c_str()));
         if (!problem.empty() || name.find('\n') != std::string::npos)
-            fail("cannot store " + input.path + " under the name \"" + name + "\": " +
+            fail("cannot store " + label(input) + " under the name \"" + name + "\": " +
                  (problem.empty() ? std::string("a name may not hold a line feed") : problem.str()));
         if (static_cast<long>(name.size()) > LauncherLayout::maxNameLength)
-            fail("the name of " + input.path + " is longer than 32767 bytes");
+            fail("the name of " + label(input) + " is longer than 32767 bytes");
         if (!usedNames.insert(name).second)
             fail("two files would be stored under the name \"" + name +
                  "\"; extraction would overwrite one with the other");
         if (LauncherLayout::isTagFileType(input.fileType)) {
             try {
-                TagFile check{SString(input.path.c_str())};
+                loadTags(input);
             } catch (const LauncherException& e) {
-                fail(input.path + " is not a valid tag file: " + e.message().str());
+                fail(label(input) + " is not a valid tag file: " + e.message().str());
             }
         }
-        names.push_back(name);
-        lengths.push_back(static_cast<long>(st.st_size));
+        lengths.push_back(length);
     }
 
     std::vector<long> fileIds;
@@ -204,9 +251,9 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
     std::string index = LauncherLayout::encodeFileCount(static_cast<long>(m_inputs.size()));
     for (std::size_t i = 0; i < m_inputs.size(); ++i) {
         if (lengths[i] > LauncherLayout::maxPosition - position)
-            fail("the launcher file would grow beyond 2147483647 bytes with " + m_inputs[i].path);
+            fail("the launcher file would grow beyond 2147483647 bytes with " + label(m_inputs[i]));
         index += LauncherLayout::encodeEntry(m_inputs[i].fileType, fileIds[i], lengths[i], position,
-                                             SString(names[i].c_str()));
+                                             SString(m_inputs[i].name.c_str()));
         position += lengths[i];
     }
     const long indexOffset = position;
@@ -221,9 +268,13 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
     PartialOutput partial(temporary);
 
     copyWhole(launcherFd.get(), static_cast<long>(launcherStat.st_size), launcher, out.get(), output);
-    for (std::size_t i = 0; i < m_inputs.size(); ++i)
-        copyWhole(inputFds[i].get(), lengths[i], m_inputs[i].path, out.get(), output);
-    writeBytes(out.get(), index, output);
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        if (m_inputs[i].path.empty())
+            FileWriter::writeAll(out.get(), m_inputs[i].content, output);
+        else
+            copyWhole(inputFds[i].get(), lengths[i], m_inputs[i].path, out.get(), output);
+    }
+    FileWriter::writeAll(out.get(), index, output);
     if (::fchmod(out.get(), executableMode()) != 0)
         fail("cannot make " + output + " executable: " + systemError().str());
     if (out.close() != 0)

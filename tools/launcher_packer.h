@@ -2,8 +2,13 @@
 // Builds a launcher file: a bare launcher program followed by the embedded
 // files, their file index and the trailer, laid out by LauncherLayout.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "payload_checker.h"
+
+class TagFile;
 
 class LauncherPacker {
 public:
@@ -14,6 +19,18 @@ public:
     void addArgument(const std::string& argument);
     // Adds one file; `fileId` < 0 asks for an id to be assigned.
     void addFile(int fileType, long fileId, const std::string& path);
+    // Adds a file made in memory, stored (and named in findings) as `name`,
+    // with an id assigned.
+    void addContent(int fileType, const std::string& name, const std::string& content);
+    // True when a file of `fileType` has been added.
+    bool hasFileType(int fileType) const;
+
+    // Reads every added file the way the launcher will read it from the
+    // launcher file and returns what PayloadChecker finds, naming files as
+    // they were given; a tag file that does not parse is an error finding.
+    // Findings about the payload as a whole name `output`. Throws
+    // LauncherException for a file that cannot be read at all.
+    std::vector<PayloadChecker::Finding> check(const std::string& output) const;
 
     // Writes `launcher` followed by the added files to `output`, made
     // executable. The stored name of each file is its base name; an entry
@@ -29,7 +46,14 @@ private:
     struct Input {
         int fileType;
         long fileId;
-        std::string path;
+        std::string path;    // empty for content made in memory
+        std::string name;    // stored name
+        std::string content; // the data of content made in memory
     };
+    // The input's tags, as the launcher parses them; throws the parser's
+    // LauncherException.
+    static std::unique_ptr<TagFile> loadTags(const Input& input);
+    // How messages name an input: its path, or its name when made in memory.
+    static const std::string& label(const Input& input);
     std::vector<Input> m_inputs;
 };

@@ -174,6 +174,44 @@ TEST_F(LauncherPackerTest, SymbolicLinkAtTheOutputIsReplacedNotWrittenThrough) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+TEST_F(LauncherPackerTest, ContentMadeInMemoryIsStoredUnderItsNameWithAnAssignedId) {
+    std::string jar = dir.write("app.jar", "jar");
+    LauncherPacker packer;
+    packer.addArgument("classpath:0=" + jar);
+    packer.addContent(0, "made.tag", "INSTRUCTIONS:  INITIALIZE_UI\n");
+    EXPECT_TRUE(packer.hasFileType(0));
+    EXPECT_FALSE(packer.hasFileType(1));
+    packer.write(LAUNCHER_BINARY, output());
+    EXPECT_EQ(TempDir::read(output()),
+              LauncherFileFixture::build({{3, 0, "app.jar", "jar"}, {0, 1, "made.tag", "INSTRUCTIONS:  INITIALIZE_UI\n"}}));
+}
+
+TEST_F(LauncherPackerTest, CheckNamesFilesAsGivenAndReportsTagFilesThatDoNotParse) {
+    std::string bad = dir.write("bad.ls", "COMMAND: x\nno colon\n");
+    LauncherPacker packer;
+    packer.addArgument("launchscript=" + bad);
+    packer.addContent(0, "made.tag", "INSTRUCTIONS:\n  JMP0 1 missing\n/:\n");
+    std::vector<std::string> findings;
+    for (const PayloadChecker::Finding& finding : packer.check("setup.bin"))
+        findings.push_back(PayloadChecker::format(finding));
+    EXPECT_EQ(findings, (std::vector<std::string>{
+                            bad + ": error: Syntax error in " + bad +
+                                " at line 2 ==> Missing colon at the end of the tag name.",
+                            "made.tag:2: error: Label not found (missing)",
+                        }));
+}
+
+TEST_F(LauncherPackerTest, CheckOfAFileThatIsNotThereThrows) {
+    LauncherPacker packer;
+    packer.addArgument("jvm=" + dir.file("missing.tag"));
+    try {
+        packer.check("setup.bin");
+        ADD_FAILURE() << "no exception";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), "cannot open " + dir.file("missing.tag") + ": No such file or directory");
+    }
+}
+
 TEST_F(LauncherPackerTest, NoFilesGiveAnEmptyIndex) {
     LauncherPacker packer;
     packer.write(LAUNCHER_BINARY, output());

@@ -1,0 +1,84 @@
+#include "starter_project.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/launcher_exception.h"
+#include "base/dir_ptr.h"
+#include "base/unique_fd.h"
+#include "file_writer.h"
+#include "simple_installer.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& text) { throw LauncherException(SString(text.c_str())); }
+
+std::string systemError() { return std::strerror(errno); }
+
+std::string baseName(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `text` as one word between single quotes for /bin/sh.
+std::string singleQuoted(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    return word + "'";
+}
+
+std::string replaced(std::string text, const std::string& placeholder, const std::string& value) {
+    for (std::string::size_type at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+bool isEmptyDirectory(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
+        return false;
+    DirPtr dir(::fdopendir(fd.get()));
+    if (!dir)
+        return false;
+    fd.release();
+    while (struct dirent* entry = ::readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void StarterProject::write(const std::string& directory, const std::string& mklauncher) {
+    if (::mkdir(directory.c_str(), 0777) != 0) {
+        if (errno != EEXIST)
+            fail("cannot create " + directory + ": " + systemError());
+        if (!isEmptyDirectory(directory))
+            fail(directory + " already exists and is not an empty directory; give a new one");
+    }
+    const SimpleInstaller installer(baseName(directory), "Installer", "[17,)", {});
+    FileWriter::createNew(directory + "/" + SimpleInstaller::instructionsName, installer.instructions(), 0666);
+    FileWriter::createNew(directory + "/" + SimpleInstaller::launchScriptName, installer.launchScript(), 0666);
+    FileWriter::createNew(directory + "/" + SimpleInstaller::descriptorName, installer.descriptor(), 0666);
+    for (std::size_t i = 0; i < templateCount; ++i) {
+        const Template& file = templates[i];
+        std::string content(reinterpret_cast<const char*>(file.data), file.size);
+        const bool script = std::strcmp(file.name, "build.sh") == 0;
+        if (script)
+            content = replaced(content, "@MKLAUNCHER@", singleQuoted(mklauncher));
+        FileWriter::createNew(directory + "/" + file.name, content, script ? 0777 : 0666);
+    }
+}
