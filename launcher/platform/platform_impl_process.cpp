@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "base/launcher_exception.h"
 #include "base/unique_fd.h"
+#include "platform/job_control.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
 #include "platform/termination_signals.h"
@@ -91,18 +93,64 @@ int exitStatusOf(int status) {
     return kChildFailure;
 }
 
-// Waits for the child to end and collects it. The child stays the one a
-// termination signal is passed on to until the moment it is collected.
-int waitForChild(pid_t pid) {
+// Holds SIGCHLD back for the life of the object: it is let in only while the
+// launcher waits for output (ppoll), so no stop report of the command can
+// slip in between a check and the wait.
+class ChildSignalHold {
+public:
+    ChildSignalHold() {
+        sigset_t child;
+        sigemptyset(&child);
+        sigaddset(&child, SIGCHLD);
+        sigprocmask(SIG_BLOCK, &child, &m_previous);
+        m_waiting = m_previous;
+        sigdelset(&m_waiting, SIGCHLD);
+    }
+    ~ChildSignalHold() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
+    ChildSignalHold(const ChildSignalHold&) = delete;
+    ChildSignalHold& operator=(const ChildSignalHold&) = delete;
+
+    // The mask before the object: what the command starts with.
+    const sigset_t& previous() const { return m_previous; }
+    // The mask to wait with.
+    const sigset_t& waiting() const { return m_waiting; }
+
+private:
+    sigset_t m_previous;
+    sigset_t m_waiting;
+};
+
+// Hands every stop of the command reported so far to the job control.
+void passOnStops(pid_t pid, JobControl& job) {
+    for (;;) {
+        siginfo_t info;
+        info.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG) != 0 || info.si_pid != pid)
+            return;
+        job.stopped(info.si_status);
+    }
+}
+
+// Waits for the child to end and collects it; stops on the way go to the job
+// control. The child stays the one a termination signal is passed on to
+// until the moment it is collected. Returns the raw wait status and whether
+// the child held the terminal when it ended.
+int waitForChild(pid_t pid, JobControl& job, bool& heldTerminal) {
     siginfo_t info;
-    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0) {
+            if (errno == EINTR)
+                continue;
             int error = errno;
             TerminationSignalBlock block;
             TerminationSignals::setWaitedChild(0);
             throw systemError("Error waiting for child process: ", error);
         }
+        if (info.si_code != CLD_STOPPED && info.si_code != CLD_TRAPPED)
+            break;
+        passOnStops(pid, job);
     }
+    heldTerminal = job.ended();
     TerminationSignalBlock block;
     int status = 0;
     pid_t collected;
@@ -111,22 +159,26 @@ int waitForChild(pid_t pid) {
     TerminationSignals::setWaitedChild(0);
     if (collected < 0)
         throw systemError("Error waiting for child process: ", errno);
-    return exitStatusOf(status);
+    return status;
 }
 
 // Reads both pipes as they become readable until both reach their end, so a
-// child that fills one pipe while the other is still open never blocks.
-void drainPipes(int outFd, int errFd, SString* out, SString* err) {
+// child that fills one pipe while the other is still open never blocks. A
+// stop of the command interrupts the wait (SIGCHLD) and goes to the job
+// control.
+void drainPipes(int outFd, int errFd, SString* out, SString* err, pid_t pid, JobControl& job,
+                const sigset_t& waitMask) {
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     SString* targets[2] = {out, err};
     int open = 2;
     char chunk[kChunkSize];
     while (open > 0) {
-        int ready = poll(fds, 2, -1);
+        int ready = ppoll(fds, 2, nullptr, &waitMask);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            throw systemError("Error waiting for child process: ", errno);
+            if (errno != EINTR)
+                throw systemError("Error waiting for child process: ", errno);
+            passOnStops(pid, job);
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -167,6 +219,9 @@ int PlatformImpl::executeProcess(const SString& command, const SString& workingD
     // Text the launcher has printed must come before the child's.
     std::fflush(nullptr);
 
+    ChildSignalHold childSignal;
+    // A command whose output is not captured works on the terminal.
+    JobControl job(!capture);
     pid_t pid;
     {
         // A termination signal arriving now waits until the child is known,
@@ -174,11 +229,13 @@ int PlatformImpl::executeProcess(const SString& command, const SString& workingD
         TerminationSignalBlock block;
         pid = fork();
         if (pid == 0) {
-            TerminationSignals::resetInChild(block.previousMask());
+            job.enterChild();
+            TerminationSignals::resetInChild(childSignal.previous());
             runChild(command.c_str(), workingDir.c_str(), outWrite.get(), errWrite.get());
         }
         if (pid < 0)
             throw systemError("Error forking new process: ", errno);
+        job.started(pid);
         TerminationSignals::setWaitedChild(pid);
     }
 
@@ -186,12 +243,19 @@ int PlatformImpl::executeProcess(const SString& command, const SString& workingD
         outWrite.reset();
         errWrite.reset();
         try {
-            drainPipes(outRead.get(), errRead.get(), out, err);
+            drainPipes(outRead.get(), errRead.get(), out, err, pid, job, childSignal.waiting());
         } catch (...) {
             TerminationSignalBlock block;
             TerminationSignals::setWaitedChild(0);
             throw;
         }
     }
-    return waitForChild(pid);
+    bool heldTerminal = false;
+    int status = waitForChild(pid, job, heldTerminal);
+    // Ctrl-C or Ctrl-\ on the terminal reached only the command, which held
+    // it. A command that died of it was interrupted by the user: the run ends
+    // as though the launcher had received the signal, as a shell's does.
+    if (heldTerminal && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+        raise(WTERMSIG(status));
+    return exitStatusOf(status);
 }

@@ -1,13 +1,8 @@
 #include "platform/termination_signal_block.h"
 
-sigset_t TerminationSignalBlock::terminationSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
+#include "platform/termination_signals.h"
+
+sigset_t TerminationSignalBlock::terminationSignals() { return TerminationSignals::signalSet(); }
 
 TerminationSignalBlock::TerminationSignalBlock() {
     sigset_t set = terminationSignals();

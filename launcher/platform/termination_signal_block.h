@@ -1,9 +1,9 @@
 #pragma once
-// Holds back SIGINT, SIGTERM and SIGHUP for the life of the object, so that a
-// step which must not be cut in half (creating a temporary file and
-// registering it, changing the cleanup lists, starting a child) is seen by the
-// termination handler either not at all or complete. A signal that arrives
-// meanwhile is delivered when the object ends.
+// Holds back the termination signals (see TerminationSignals) for the life
+// of the object, so that a step which must not be cut in half (creating a
+// temporary file and registering it, changing the cleanup lists, starting a
+// child) is seen by the termination handler either not at all or complete.
+// A signal that arrives meanwhile is delivered when the object ends.
 
 #include <csignal>
 
@@ -16,7 +16,7 @@ public:
 
     // The signal mask in force before the block.
     const sigset_t& previousMask() const { return m_previous; }
-    // The three termination signals.
+    // The termination signals.
     static sigset_t terminationSignals();
 
 private:

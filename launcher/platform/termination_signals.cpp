@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,20 +11,45 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/job_control.h"
 #include "platform/platform_impl.h"
-#include "platform/termination_signal_block.h"
 
 namespace {
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// Each a request to end, never a fault; see the header.
+const int kFixedSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+const int kMaxSignals = 128;
 
-struct sigaction g_previous[kSignalCount];
-bool g_handled[kSignalCount] = {false, false, false};
+// The handled signals: the fixed ones, then the real-time ones, whose range
+// the C library decides at run time (it keeps the lowest for itself).
+int g_signals[kMaxSignals];
+int g_signalCount = 0;
+struct sigaction g_previous[kMaxSignals];
+bool g_handled[kMaxSignals];
 bool g_installed = false;
 bool g_exitHookRegistered = false;
+int g_previousSubreaper = 0;
 // Only the launcher process itself cleans up; a forked child never does.
 volatile pid_t g_launcherPid = 0;
 volatile sig_atomic_t g_waitedChild = 0;
+// Set by the first termination signal; a further one finds the run ending.
+volatile sig_atomic_t g_ending = 0;
+
+void collectSignals() {
+    if (g_signalCount > 0)
+        return;
+    for (int signal : kFixedSignals)
+        g_signals[g_signalCount++] = signal;
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && g_signalCount < kMaxSignals; ++signal)
+        g_signals[g_signalCount++] = signal;
+}
 
 // Deeper trees are left in place rather than risking the stack of a handler.
 const int kMaxRemovalDepth = 200;
@@ -68,22 +94,37 @@ void emptyDirectory(int dirFd, int depth) {
 void uninstallAtExit() { TerminationSignals::uninstall(); }
 } // namespace
 
+sigset_t TerminationSignals::signalSet() {
+    collectSignals();
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < g_signalCount; ++i)
+        sigaddset(&set, g_signals[i]);
+    return set;
+}
+
+int TerminationSignals::forwardedSignal(int signal) {
+    return signal == SIGINT || signal == SIGHUP || signal == SIGTERM ? signal : SIGTERM;
+}
+
 void TerminationSignals::install() {
     if (g_installed)
         return;
+    collectSignals();
     g_launcherPid = getpid();
+    g_ending = 0;
 
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = &TerminationSignals::handle;
-    action.sa_mask = TerminationSignalBlock::terminationSignals();
+    action.sa_mask = signalSet();
     action.sa_flags = SA_SIGINFO;
-    for (int i = 0; i < kSignalCount; ++i) {
-        sigaction(kSignals[i], nullptr, &g_previous[i]);
+    for (int i = 0; i < g_signalCount; ++i) {
+        sigaction(g_signals[i], nullptr, &g_previous[i]);
         // Started with the signal ignored (nohup, a background job): keep it so.
         g_handled[i] = g_previous[i].sa_handler != SIG_IGN;
         if (g_handled[i])
-            sigaction(kSignals[i], &action, nullptr);
+            sigaction(g_signals[i], &action, nullptr);
     }
 
     // A launcher started with SIGCHLD ignored could never collect its children.
@@ -93,6 +134,10 @@ void TerminationSignals::install() {
         child.sa_handler = SIG_DFL;
         sigaction(SIGCHLD, &child, nullptr);
     }
+    // What a command leaves running when its shell ends comes to the launcher
+    // instead of init, so the handler can wait for the whole group.
+    prctl(PR_GET_CHILD_SUBREAPER, &g_previousSubreaper);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     g_installed = true;
     // Exit hooks registered now run before the destructors of objects built
@@ -106,9 +151,10 @@ void TerminationSignals::install() {
 void TerminationSignals::uninstall() {
     if (!g_installed)
         return;
-    for (int i = 0; i < kSignalCount; ++i)
+    for (int i = 0; i < g_signalCount; ++i)
         if (g_handled[i])
-            sigaction(kSignals[i], &g_previous[i], nullptr);
+            sigaction(g_signals[i], &g_previous[i], nullptr);
+    prctl(PR_SET_CHILD_SUBREAPER, g_previousSubreaper);
     g_installed = false;
 }
 
@@ -116,9 +162,9 @@ bool TerminationSignals::installed() { return g_installed; }
 
 void TerminationSignals::resetInChild(const sigset_t& mask) {
     if (g_installed) {
-        for (int i = 0; i < kSignalCount; ++i)
+        for (int i = 0; i < g_signalCount; ++i)
             if (g_handled[i])
-                sigaction(kSignals[i], &g_previous[i], nullptr);
+                sigaction(g_signals[i], &g_previous[i], nullptr);
     }
     sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
@@ -138,21 +184,38 @@ void TerminationSignals::removeTree(const char* path) {
     rmdir(path);
 }
 
-void TerminationSignals::handle(int signal, siginfo_t* info, void*) {
+void TerminationSignals::handle(int signal, siginfo_t*, void*) {
     if (getpid() != g_launcherPid)
         _exit(128 + signal);
 
-    pid_t child = g_waitedChild;
-    if (child > 0) {
-        // A signal from the terminal (Ctrl-C, hang-up) has reached the child
-        // already, as it shares the launcher's process group; one sent to the
-        // launcher alone is passed on. Either way the child decides how it
-        // ends, and the launcher stays until it has.
-        if (info == nullptr || info->si_code != SI_KERNEL)
-            kill(child, signal);
+    pid_t group = g_waitedChild;
+    if (g_ending) {
+        // A further signal while the run waits for its command to end: the
+        // command has had its chance, it ends now.
+        if (group > 0)
+            kill(-group, SIGKILL);
+        return;
+    }
+    g_ending = 1;
+
+    if (group > 0) {
+        // The command's group lies outside the launcher's own, so no signal
+        // from the terminal or from a kill of the launcher reaches it by
+        // itself. A stopped command must run to see the signal.
+        kill(-group, forwardedSignal(signal));
+        kill(-group, SIGCONT);
+        // Meanwhile a further signal may come in; it ends the command at once.
+        sigset_t handled = signalSet();
+        sigset_t previous;
+        sigprocmask(SIG_UNBLOCK, &handled, &previous);
+        // The command decides how it ends, and the launcher stays until every
+        // process of its group has; those whose parent ended first have come
+        // to the launcher, which reaps them.
         int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(-group, &status, 0) > 0 || errno == EINTR) {
         }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        JobControl::reclaimTerminal();
     }
 
     // Same order as the normal cleanup: files first, then directory trees.

@@ -159,9 +159,23 @@ TEST_F(TerminationSignalsTest, EachSignalEndsAnIdleRunWithItsOwnStatus) {
         int status;
     };
     const Row rows[] = {
-        {SIGINT, 130},  // Ctrl-C
-        {SIGTERM, 143}, // kill
-        {SIGHUP, 129},  // the terminal went away
+        {SIGINT, 130},          // Ctrl-C
+        {SIGTERM, 143},         // kill
+        {SIGHUP, 129},          // the terminal went away
+        {SIGQUIT, 131},         // Ctrl-\, or kill -QUIT
+        {SIGPIPE, 141},         // the reader of the output went away
+        {SIGUSR1, 138},         // kill -USR1
+        {SIGUSR2, 140},         // kill -USR2
+        {SIGALRM, 142},         // an alarm nobody set up
+        {SIGVTALRM, 154},       // a virtual timer
+        {SIGPROF, 155},         // a profiling timer
+        {SIGXCPU, 152},         // the CPU time limit
+        {SIGXFSZ, 153},         // the file size limit
+        {SIGPOLL, 157},         // I/O possible
+        {SIGSTKFLT, 144},       // coprocessor stack fault, sent by kill
+        {SIGPWR, 158},          // power failure
+        {SIGRTMIN, 128 + SIGRTMIN}, // the real-time signals
+        {SIGRTMAX, 128 + SIGRTMAX},
     };
     std::string ready = file("ready");
     for (const Row& row : rows) {
@@ -177,6 +191,126 @@ TEST_F(TerminationSignalsTest, EachSignalEndsAnIdleRunWithItsOwnStatus) {
         EXPECT_EQ(waitForProbe(probe), row.status) << strsignal(row.signal);
         EXPECT_TRUE(temporaryEntries(m_dir.path()).empty()) << strsignal(row.signal);
     }
+}
+
+TEST_F(TerminationSignalsTest, FaultsKeepTheDispositionsTheyHad) {
+    // After a fault the memory that holds the cleanup lists cannot be
+    // trusted: no handler of the launcher's may act on it.
+    ForkedResult result = runInForkedChild([]() -> std::string {
+        const int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+        struct sigaction before[7];
+        for (int i = 0; i < 7; ++i)
+            sigaction(faults[i], nullptr, &before[i]);
+        TerminationSignals::install();
+        std::string changed;
+        for (int i = 0; i < 7; ++i) {
+            struct sigaction after;
+            sigaction(faults[i], nullptr, &after);
+            if (after.sa_handler != before[i].sa_handler)
+                changed += std::string(strsignal(faults[i])) + " ";
+        }
+        TerminationSignals::uninstall();
+        return changed;
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.text, "");
+}
+
+TEST_F(TerminationSignalsTest, TheCommandIsAskedToEndWithASignalItUnderstands) {
+    struct Row {
+        int received;
+        int forwarded;
+    };
+    const Row rows[] = {
+        {SIGINT, SIGINT},   // Ctrl-C stays Ctrl-C
+        {SIGHUP, SIGHUP},   // so does a hang-up
+        {SIGTERM, SIGTERM}, // and the request to end
+        {SIGQUIT, SIGTERM}, // a JVM would only print a thread dump
+        {SIGPIPE, SIGTERM}, // the command has an output of its own
+        {SIGUSR1, SIGTERM}, // means whatever the command makes of it
+        {SIGALRM, SIGTERM}, // the launcher's own alarm, not the command's
+        {SIGRTMIN, SIGTERM},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TerminationSignals::forwardedSignal(row.received), row.forwarded) << strsignal(row.received);
+}
+
+TEST_F(TerminationSignalsTest, EverythingTheCommandStartedEndsWithTheLauncher) {
+    // The shell of a compound command stays, and what it runs is its child;
+    // the launcher alone is signalled, as kill does it.
+    std::string innerPid = file("inner.pid");
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+        unlink(innerPid.c_str());
+        pid_t probe = startProbe([&] {
+            PlatformImpl::executeProcess(
+                SString("sh -c 'echo $$ > " + innerPid + ".new; mv " + innerPid + ".new " + innerPid +
+                        "; exec sleep 30'; echo done"),
+                "", false, true, nullptr, nullptr);
+        });
+        ASSERT_TRUE(waitForFile(innerPid));
+        pid_t inner = std::stoi(readFile(innerPid));
+
+        ASSERT_EQ(kill(probe, signal), 0);
+
+        EXPECT_EQ(waitForProbe(probe), 128 + signal) << strsignal(signal);
+        // The launcher collected it before it ended.
+        EXPECT_EQ(kill(inner, 0), -1) << strsignal(signal);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_TRUE(temporaryEntries(m_dir.path()).empty());
+    }
+}
+
+TEST_F(TerminationSignalsTest, AFurtherSignalEndsACommandThatIgnoresTheFirst) {
+    std::string ready = file("ready");
+    pid_t probe = startProbe([&] {
+        PlatformImpl::executeProcess(SString("trap '' TERM; touch " + ready + "; while :; do sleep 0.05; done"), "",
+                                     false, false, nullptr, nullptr);
+    });
+    ASSERT_TRUE(waitForFile(ready));
+    ASSERT_EQ(kill(probe, SIGTERM), 0);
+    // The command goes on, and the launcher waits for it.
+    usleep(300000);
+    int raw = 0;
+    EXPECT_EQ(waitpid(probe, &raw, WNOHANG), 0);
+    EXPECT_EQ(temporaryEntries(m_dir.path()).size(), 3u);
+
+    ASSERT_EQ(kill(probe, SIGTERM), 0);
+
+    EXPECT_EQ(waitForProbe(probe), 143);
+    EXPECT_TRUE(temporaryEntries(m_dir.path()).empty());
+}
+
+TEST_F(TerminationSignalsTest, WritingToAnOutputWhoseReaderHasGoneEndsTheRun) {
+    // As `launcher | head -1`: the launcher's standard output is a pipe whose
+    // reader goes away while a command runs, and the launcher writes a
+    // progress mark for the command's next output.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string ready = file("ready");
+    std::string go = file("go");
+    std::string innerPid = file("inner.pid");
+    pid_t probe = startProbe(
+        [&] {
+            close(fds[0]);
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[1]);
+            PlatformImpl::showUI();
+            PlatformImpl::executeProcess(SString("echo $$ > " + innerPid + "; touch " + ready + "; while [ ! -e " +
+                                                 go + " ]; do sleep 0.05; done; echo more; exec sleep 30"),
+                                         "", false, true, nullptr, nullptr);
+        },
+        // The test runner may ignore SIGPIPE; a launcher started from a shell does not.
+        [] { signal(SIGPIPE, SIG_DFL); });
+    close(fds[1]);
+    ASSERT_TRUE(waitForFile(ready));
+    pid_t inner = std::stoi(readFile(innerPid));
+    close(fds[0]);
+    std::ofstream(go) << "go";
+
+    EXPECT_EQ(waitForProbe(probe), 141);
+    EXPECT_TRUE(temporaryEntries(m_dir.path()).empty());
+    EXPECT_EQ(kill(inner, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(TerminationSignalsTest, NoTemporaryFileSurvivesAnInterruptAtAnyPointOfCreation) {
