@@ -220,6 +220,7 @@ void PlatformImpl::resetForTesting() {
     ui_progressBlock = 0;
     TerminationSignalBlock block;
     m_tempDir = SString();
+    m_tempDirGiven = false;
     m_sdqCreatedFiles.clear();
     m_sdqCreatedDrs.clear();
 }

@@ -85,10 +85,20 @@ public:
     // and holds no at sign (otherwise a log line says why it is passed over),
     // else "/var/tmp/".
     static SString getSystemTempDirectory();
-    // Takes `path` (unchanged) when it is an existing directory; else ignored.
+    // Takes `path` (unchanged) when it is an existing directory, as the
+    // user's own choice; else ignored.
     // A path that is not isSafeInDoubleQuotes or holds an at sign is refused
     // with a LauncherException carrying the console text that says why.
     static void setSystemTempDir(const SString& path);
+    // Before a program is written into the temporary directory to run there
+    // (the bundled JVM installer, and the JVM it installs there): makes sure
+    // the directory's file system lets programs run. A directory that came
+    // from TMPDIR or the default gives way to the next of TMPDIR,
+    // "/var/tmp/" and "/tmp/" that is usable and lets programs run (a log
+    // line says why); one given with -qf:tempdir, or the want of any, ends
+    // with a LauncherException carrying the console text that names the
+    // directory and -qf:tempdir.
+    static void requireProgramsInTempDirectory();
     // True when `path` can stand between the double quotes of a launch script
     // as it is: it holds no double quote, dollar sign, backquote, backslash
     // or line break. Temporary directories, Java homes and the launcher file
@@ -126,21 +136,28 @@ public:
     static SString wideToMultiByte(const wchar_t* text);
 
     // --- Child processes ------------------------------------------------------
-    // Runs `command` through /bin/sh -c, in `workingDir` unless empty. With
-    // `capture`, both output streams are appended to *out and *err (either may
-    // be null: the stream is drained and dropped). Returns the command's exit
-    // status (128 + n for a command ended by signal n; 255 when the child could
-    // not set up the command, having written the reason to its standard error).
+    // Runs `command` through /bin/sh -c, in `workingDir` unless empty, in a
+    // process group of its own (see JobControl). With `capture`, both output
+    // streams are appended to *out and *err (either may be null: the stream
+    // is drained and dropped); without, the command works on the terminal,
+    // which it gets while it runs when the launcher has it. Returns the
+    // command's exit status (128 + n for a command ended by signal n; 255 when
+    // the child could not set up the command, having written the reason to
+    // its standard error). A command that held the terminal and died of
+    // SIGINT or SIGQUIT (Ctrl-C, Ctrl-\) ends the run with that signal.
     // Throws LauncherException for pipe, fork and wait failures.
     static int executeProcess(const SString& command, const SString& workingDir,
                               bool displayConsole, bool capture, SString* out, SString* err);
 
     // --- Interruption --------------------------------------------------------
-    // Called once by main before anything is created. From then on SIGINT,
-    // SIGTERM and SIGHUP end the run at any point: a child being waited for
-    // receives the signal and is waited for, every registered temporary file
-    // and directory is removed, and the process exits with 128 + the signal
-    // number. Signals that were ignored when the launcher started stay ignored.
+    // Called once by main before anything is created. From then on every
+    // signal that asks the process to end (TerminationSignals: SIGINT,
+    // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the others whose default action
+    // ends it, faults aside) ends the run at any point: the process group of
+    // a command being waited for is ended and waited for, every registered
+    // temporary file and directory is removed, and the process exits with
+    // 128 + the signal number. Signals that were ignored when the launcher
+    // started stay ignored.
     static void installSignalHandlers();
 
     // --- File search -----------------------------------------------------------
@@ -161,6 +178,8 @@ private:
     static UISubStatus m_subStatus;
     static SString m_subStatusData;
     static SString m_tempDir;
+    // m_tempDir came from -qf:tempdir.
+    static bool m_tempDirGiven;
     static StringDeque m_sdqCreatedFiles;
     static StringDeque m_sdqCreatedDrs;
 };

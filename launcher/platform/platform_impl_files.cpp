@@ -10,25 +10,32 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "catalog/msg_catalog.h"
 #include "log/log.h"
 #include "platform/delete_full_dir.h"
+#include "platform/file_system_info.h"
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
 #include "platform/termination_signals.h"
 
 SString PlatformImpl::m_tempDir;
+bool PlatformImpl::m_tempDirGiven = false;
 StringDeque PlatformImpl::m_sdqCreatedFiles;
 StringDeque PlatformImpl::m_sdqCreatedDrs;
 
 namespace {
 const char kDefaultTempDir[] = "/var/tmp/";
+// Where programs go when neither TMPDIR nor the default lets them run.
+const char kLastTempDir[] = "/tmp/";
 const char kTempPrefix[] = "qfj";
 // Catalog text for a -qf:tempdir path that a command would interpret.
 const int kMsgUnsafeTempDir = 37;
+// Catalog text for a temporary directory where programs cannot run.
+const int kMsgNoProgramsInTempDir = 53;
 const char kUnusableTempDirReason[] =
     "it holds a double quote, a dollar sign, a backquote, a backslash, an at sign or a line break";
 
@@ -48,6 +55,13 @@ bool isDirectoryPath(const char* path) {
 // TMPDIR counts when it names a directory we can create entries in.
 bool isUsableDirectory(const char* path) {
     return path != nullptr && *path != '\0' && isDirectoryPath(path) && access(path, W_OK | X_OK) == 0;
+}
+
+// True when `path` can serve as the temporary directory; `forPrograms`: also
+// for programs written there to run.
+bool isUsableTempDir(const char* path, bool forPrograms) {
+    return isUsableDirectory(path) && isUsableTempDirName(path) &&
+           (!forPrograms || FileSystemInfo(path).allowsPrograms());
 }
 
 // "<directory>/qfjXXXXXX", ready for mkstemp or mkdtemp.
@@ -78,8 +92,42 @@ SString PlatformImpl::getSystemTempDirectory() {
 void PlatformImpl::setSystemTempDir(const SString& path) {
     if (!isUsableTempDirName(path))
         throw LauncherException(SString(get_msg_owned(kMsgUnsafeTempDir, path.c_str()).get()));
-    if (isDirectoryPath(path.c_str()))
+    if (isDirectoryPath(path.c_str())) {
         m_tempDir = path;
+        m_tempDirGiven = true;
+    }
+}
+
+void PlatformImpl::requireProgramsInTempDirectory() {
+    const SString current = getSystemTempDirectory();
+    if (FileSystemInfo(current).allowsPrograms())
+        return;
+    if (!m_tempDirGiven) {
+        // The choice the launcher made itself gives way to the next place it
+        // would have chosen.
+        std::vector<SString> candidates;
+        const char* tmpdir = std::getenv("TMPDIR");
+        if (tmpdir != nullptr && *tmpdir != '\0')
+            candidates.push_back(SString(tmpdir));
+        candidates.push_back(SString(kDefaultTempDir));
+        candidates.push_back(SString(kLastTempDir));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (candidates[i] == current)
+                next = i + 1;
+        for (std::size_t i = next; i < candidates.size(); ++i) {
+            if (isUsableTempDir(candidates[i].c_str(), true)) {
+                Log::write("The temporary directory " + escapeControlChars(current) +
+                               " is not used for programs: its file system does not let them run; using " +
+                               escapeControlChars(candidates[i]),
+                           LOG_WARNING);
+                TerminationSignalBlock block;
+                m_tempDir = candidates[i];
+                return;
+            }
+        }
+    }
+    throw LauncherException(SString(get_msg_owned(kMsgNoProgramsInTempDir, current.c_str()).get()));
 }
 
 bool PlatformImpl::isSafeInDoubleQuotes(const SString& path) {

@@ -2,17 +2,21 @@
 // services of PlatformImpl.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/launcher_exception.h"
 #include "log/log.h"
 #include "platform/platform_impl.h"
+#include "testing/private_mount.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -35,6 +39,12 @@ std::string baseName(const SString& path) {
 std::string directoryOf(const SString& path) {
     const std::string& p = path.str();
     return p.substr(0, p.rfind('/'));
+}
+
+// Checked here without the code under test.
+bool allowsPrograms(const std::string& path) {
+    struct statvfs st;
+    return statvfs(path.c_str(), &st) == 0 && (st.f_flag & ST_NOEXEC) == 0;
 }
 
 
@@ -176,6 +186,102 @@ TEST_F(PlatformImplFilesTest, TempDirOptionACommandWouldInterpretIsRefusedWithTh
     // Refused whether or not it names a directory: the option asked for it.
     EXPECT_THROW(PlatformImpl::setSystemTempDir(SString(m_dir.file("missing $x"))), LauncherException);
     EXPECT_THROW(PlatformImpl::setSystemTempDir(SString(m_dir.path() + "/a@b")), LauncherException);
+}
+
+// Where programs written into the temporary directory can run. Each row
+// mounts what it needs in the test's own mount namespace: a noexec tmpfs as
+// TMPDIR, and /var/tmp or /tmp seen without the right to run programs.
+TEST_F(PlatformImplFilesTest, ATempDirectoryWhereProgramsCannotRunGivesWayToTheNextOneWithALogLine) {
+    if (!allowsPrograms("/var/tmp") || !allowsPrograms("/tmp"))
+        GTEST_SKIP() << "programs cannot run from /var/tmp or /tmp on this machine";
+    ScopedEnv lang("LANG", "C");
+    const std::string noexec = m_dir.file("noexec");
+    ASSERT_EQ(mkdir(noexec.c_str(), 0700), 0);
+    struct Row {
+        bool tmpdirSet;       // TMPDIR names the noexec tmpfs (else it is unset)
+        bool varTmpNoexec;    // /var/tmp lets no program run
+        const char* expected; // the temporary directory for programs
+        const char* was;      // the one given up, as the log line names it
+    };
+    const Row rows[] = {
+        {true, false, "/var/tmp/", nullptr},  // TMPDIR gives way to the default
+        {true, true, "/tmp/", nullptr},       // and the default to /tmp
+        {false, true, "/tmp/", "/var/tmp/"},  // the default alone gives way to /tmp
+    };
+    for (const Row& row : rows) {
+        PlatformImpl::resetForTesting();
+        ::unlink(m_log.c_str());
+        std::string error;
+        std::unique_ptr<PrivateMount> tmpfs = PrivateMount::tmpfs(noexec, "size=1m", MS_NOEXEC, error);
+        if (!tmpfs)
+            GTEST_SKIP() << error;
+        std::unique_ptr<PrivateMount> varTmp;
+        if (row.varTmpNoexec) {
+            varTmp = PrivateMount::noexecView("/var/tmp", error);
+            ASSERT_TRUE(varTmp) << error;
+        }
+        ScopedEnv tmpdir("TMPDIR", row.tmpdirSet ? noexec.c_str() : nullptr);
+        const std::string was = row.was ? row.was : noexec;
+        EXPECT_EQ(PlatformImpl::getSystemTempDirectory().str(), was);
+
+        PlatformImpl::requireProgramsInTempDirectory();
+
+        EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), row.expected) << was;
+        EXPECT_EQ(TempDir::logLines(m_log),
+                  std::vector<std::string>{"WARNING: The temporary directory " + was +
+                                           " is not used for programs: its file system does not let them run; using " +
+                                           row.expected});
+    }
+}
+
+TEST_F(PlatformImplFilesTest, ATempDirectoryWhereProgramsRunIsKeptAndNothingIsLogged) {
+    if (!allowsPrograms(m_dir.path()))
+        GTEST_SKIP() << "programs cannot run from " << m_dir.path();
+    ScopedEnv tmpdir("TMPDIR", m_dir.path().c_str());
+    PlatformImpl::requireProgramsInTempDirectory();
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), m_dir.path().c_str());
+    EXPECT_EQ(TempDir::read(m_log), "");
+}
+
+TEST_F(PlatformImplFilesTest, ATempDirectoryWhereProgramsCannotRunIsRefusedWhenChosenOrWhenNoneIsLeft) {
+    ScopedEnv lang("LANG", "C");
+    const std::string noexec = m_dir.file("noexec");
+    ASSERT_EQ(mkdir(noexec.c_str(), 0700), 0);
+    std::string error;
+    std::unique_ptr<PrivateMount> tmpfs = PrivateMount::tmpfs(noexec, "size=1m", MS_NOEXEC, error);
+    if (!tmpfs)
+        GTEST_SKIP() << error;
+    const std::string refusal = "Programs cannot run in the temporary directory " + noexec +
+                                ": its file system does not allow it. Use -qf:tempdir to choose a directory on a "
+                                "file system where programs can run.";
+
+    // Given with -qf:tempdir: the user's choice is never replaced.
+    {
+        ScopedEnv tmpdir("TMPDIR", nullptr);
+        PlatformImpl::setSystemTempDir(SString(noexec));
+        try {
+            PlatformImpl::requireProgramsInTempDirectory();
+            ADD_FAILURE() << "no error for -qf:tempdir";
+        } catch (const LauncherException& e) {
+            EXPECT_EQ(e.message().str(), refusal);
+        }
+        EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), noexec.c_str());
+    }
+
+    // From TMPDIR, with /var/tmp and /tmp no better.
+    PlatformImpl::resetForTesting();
+    std::unique_ptr<PrivateMount> varTmp = PrivateMount::noexecView("/var/tmp", error);
+    ASSERT_TRUE(varTmp) << error;
+    std::unique_ptr<PrivateMount> tmp = PrivateMount::noexecView("/tmp", error);
+    ASSERT_TRUE(tmp) << error;
+    ScopedEnv tmpdir("TMPDIR", noexec.c_str());
+    try {
+        PlatformImpl::requireProgramsInTempDirectory();
+        ADD_FAILURE() << "no error without a usable directory";
+    } catch (const LauncherException& e) {
+        EXPECT_EQ(e.message().str(), refusal);
+    }
+    EXPECT_EQ(PlatformImpl::getSystemTempDirectory(), noexec.c_str());
 }
 
 TEST_F(PlatformImplFilesTest, TempFileIsNewEmptyPrivateAndRegistered) {
