@@ -17,6 +17,7 @@
 #include "jvm/jvm_files.h"
 #include "launcher.h"
 #include "launchscript/launch_script.h"
+#include "payload/extraction_check.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
 
@@ -137,6 +138,9 @@ TagFile& LauncherInputFiles::loadTagFile(const SString& fileName) {
 }
 
 void LauncherInputFiles::extractAll() const {
+    // Nothing is written unless all of it fits.
+    ExtractionCheck::requireRoom(ExtractionCheck::allEntries(*this), SString(),
+                                 FileSystemInfo::REMEDY_CURRENT_DIRECTORY);
     TagFile inputTag;
     inputTag.setTagValue("ACTION", "RUN_INSTRUCTIONS");
     for (long i = 0; i < m_fileIndex.size(); ++i) {
