@@ -171,7 +171,11 @@ std::vector<PayloadChecker::Finding> LauncherPacker::check(const std::string& ou
                 tags.push_back(loadTags(input));
                 parsed = tags.back().get();
             } catch (const LauncherException& e) {
-                findings.push_back({PayloadChecker::ERROR, label(input), 0, e.message().str()});
+                // The launcher's syntax errors name the file and its line
+                // themselves; naming the file again would only repeat it.
+                const std::string message = e.message().str();
+                const bool namesFile = message.find(label(input)) != std::string::npos;
+                findings.push_back({PayloadChecker::ERROR, namesFile ? std::string() : label(input), 0, message});
             }
         }
         checker.addFile(input.fileType, label(input), parsed);

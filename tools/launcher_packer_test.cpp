@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/launcher_exception.h"
+#include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -188,15 +189,20 @@ TEST_F(LauncherPackerTest, ContentMadeInMemoryIsStoredUnderItsNameWithAnAssigned
 
 TEST_F(LauncherPackerTest, CheckNamesFilesAsGivenAndReportsTagFilesThatDoNotParse) {
     std::string bad = dir.write("bad.ls", "COMMAND: x\nno colon\n");
+    std::string openQuote = dir.write("open.tag", "JVM_EXE: bin/java\nDESC: \"Java\n");
     LauncherPacker packer;
     packer.addArgument("launchscript=" + bad);
+    packer.addArgument("jvm=" + openQuote);
+    packer.addContent(FILE_TYPE_VERIFY_CLASS, "JVMVerify.class", "class");
     packer.addContent(0, "made.tag", "INSTRUCTIONS:\n  JMP0 1 missing\n/:\n");
     std::vector<std::string> findings;
     for (const PayloadChecker::Finding& finding : packer.check("setup.bin"))
         findings.push_back(PayloadChecker::format(finding));
     EXPECT_EQ(findings, (std::vector<std::string>{
-                            bad + ": error: Syntax error in " + bad +
+                            "error: Syntax error in " + bad +
                                 " at line 2 ==> Missing colon at the end of the tag name.",
+                            // the launcher's text names no file here, so the finding does
+                            openQuote + ": error: Expected double quote to end argument near 7",
                             "made.tag:2: error: Label not found (missing)",
                         }));
 }

@@ -38,7 +38,8 @@ public:
     // name without its extension.
     static std::vector<Finding> checkCompanionFiles(const std::string& launcherFile);
 
-    // "file:line: error: message", "file: warning: message".
+    // "file:line: error: message", "file: warning: message"; without a
+    // file, "error: message".
     static std::string format(const Finding& finding);
     static bool hasErrors(const std::vector<Finding>& findings);
 
