@@ -1,8 +1,11 @@
-// A full disk while the launcher writes: a 1 MiB tmpfs, mounted in a private
-// mount namespace (unshare -m) for one run, as the launcher's temporary
-// directory or as the directory -qf:extract writes into. The run must stop
-// with the disk space message and status 1, and leave nothing in its
-// temporary directory. Needs root (or the right to make mount namespaces).
+// A full disk: a 1 MiB tmpfs, mounted in a private mount namespace
+// (unshare -m) for one run, as the launcher's temporary directory or as the
+// directory -qf:extract writes into. Files that cannot fit stop the run before
+// anything is written there, with a message that says where, how much is
+// needed and how much is free; space that runs out during the write stops it
+// with the disk space message. Either way the status is 1 and nothing is left
+// in the temporary directory. Needs root (or the right to make mount
+// namespaces).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,16 @@ namespace {
 const std::string kDiskFull = "Error writing file = " + std::to_string(ENOSPC) +
                               " There may not be enough temporary disk space. Try using -qf:tempdir to use a "
                               "temporary directory on a partition with more disk space.";
+
+// What the check before writing says when the files need `needed` bytes in
+// `where`, a 1 MiB tmpfs that holds nothing yet.
+std::string noRoom(const std::string& where, unsigned long long needed, const std::string& remedy) {
+    return "There is not enough free space in " + where + " for the files to unpack. Needed: " +
+           std::to_string(needed) + " bytes. Free: " + std::to_string(1024 * 1024) + " bytes. " + remedy;
+}
+const std::string kUseTempDir = "Use -qf:tempdir to choose a temporary directory on a file system with more free space.";
+const std::string kUseOtherDirectory =
+    "Run -qf:extract again from a directory on a file system with more free space.";
 
 // Mounts a 1 MiB tmpfs on $MOUNT, optionally enters it, runs the command,
 // and lists what is left in $MOUNT into $LISTING before the mount goes away
@@ -93,13 +106,18 @@ protected:
             "jvm:1=" + d.write("setup.jvm", "JVM_EXE:  bin/java\nCLASSPATH_SEPARATOR:  :\n"),
             "classpath=" + d.write("small.jar", "small"),
             "classpath=" + d.write("big.jar", noise(2 * 1024 * 1024)),
+            "verifyclass=" + d.write("JVMVerify.class", "class"),
         });
     }
 
     HardeningWorkspace ws;
 };
 
-TEST_F(HardeningDiskFullTest, ExtractionForTheLaunchStopsWithTheDiskSpaceMessage) {
+TEST_F(HardeningDiskFullTest, ExtractionForTheLaunchThatCannotFitWritesNothing) {
+    // 2 MiB of class path for a 1 MiB tmpfs: the page of small.jar, the 2 MiB
+    // of big.jar and the page of the new directory.
+    const unsigned long long page = static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+    const unsigned long long needed = 2 * 1024 * 1024 + 2 * page;
     std::string launcher = packLauncher();
     // The tmpfs as TMPDIR, and as -qf:tempdir with TMPDIR elsewhere.
     for (bool viaOption : {false, true}) {
@@ -109,39 +127,44 @@ TEST_F(HardeningDiskFullTest, ExtractionForTheLaunchStopsWithTheDiskSpaceMessage
             args = {"-qf:tempdir", mount()};
         ProcessResult r = runFull(launcher, args, !viaOption, false);
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_EQ(r.err, kDiskFull + "\n");
+        EXPECT_EQ(r.err, noRoom(mount(), needed, kUseTempDir) + "\n");
         EXPECT_EQ(r.out.find("launched"), std::string::npos) << "the installer ran: " << r.out;
-        EXPECT_EQ(TempDir::read(listing()), "") << "left in the temporary directory";
+        EXPECT_EQ(TempDir::read(listing()), "") << "written before the check";
         EXPECT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
     }
 }
 
-TEST_F(HardeningDiskFullTest, QfExtractStopsWithTheDiskSpaceMessage) {
+TEST_F(HardeningDiskFullTest, QfExtractThatCannotFitWritesNothing) {
+    // Every embedded file: four tag files and the verify class of a page
+    // each, small.jar's page and big.jar's 2 MiB.
+    const unsigned long long page = static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
     std::string launcher = packLauncher();
     ProcessResult r = runFull(launcher, {"-qf:extract"}, false, true);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(r.err, "Unable to extract embedded files from the launcher. " + kDiskFull + "\n");
-    // The files before the full disk are there (big.jar partly); input.tag,
-    // written last, is not: the extraction did not pretend to be complete.
-    std::string left = TempDir::read(listing());
-    EXPECT_NE(left.find("small.jar\n"), std::string::npos) << left;
-    EXPECT_EQ(left.find("input.tag"), std::string::npos) << left;
+    EXPECT_EQ(r.err, "Unable to extract embedded files from the launcher. " +
+                         noRoom(mount(), 2 * 1024 * 1024 + 5 * page, kUseOtherDirectory) + "\n");
+    // Not a file, not even input.tag: the extraction did not begin.
+    EXPECT_EQ(TempDir::read(listing()), "") << "written before the check";
     EXPECT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty())
         << "left in the temporary directory: " << HardeningWorkspace::join(HardeningWorkspace::entries(ws.tmp()));
 }
 
 TEST_F(HardeningDiskFullTest, QfExtractReportsAnInputTagTheFullDiskCutShort) {
-    // Every embedded file fits, filling the tmpfs to its last page; only
-    // input.tag, written last, finds no room. It must not pass for written.
+    // Every embedded file fits, filling the tmpfs to its last page, so the
+    // check before writing lets the extraction go ahead; only input.tag,
+    // which the launcher makes up as it goes and writes last, finds no room:
+    // the space runs out during the write, and the write's error must stop
+    // the run rather than pass for written.
     const long page = ::sysconf(_SC_PAGESIZE);
     const TempDir& d = ws.dir();
     std::string launcher = ws.pack("exact.bin", {
         "instructions=" + d.write("setup.ins", "INSTRUCTIONS:\n  ILAUNCH 1 0\n/:\n"),
         "launchscript=" + d.write("setup.ls", "COMMAND:  /bin/echo launched %CP%()\n"),
         "jvm:1=" + d.write("setup.jvm", "JVM_EXE:  bin/java\n"),
-        // Four files of one page each, and the rest of the 1 MiB.
-        "classpath=" + d.write("fill.jar", noise(static_cast<std::size_t>(1024 * 1024 - 4 * page))),
+        // Five files of one page each, and the rest of the 1 MiB.
+        "classpath=" + d.write("fill.jar", noise(static_cast<std::size_t>(1024 * 1024 - 5 * page))),
         "classpath=" + d.write("small.jar", "small"),
+        "verifyclass=" + d.write("JVMVerify.class", "class"),
     });
     ProcessResult r = runFull(launcher, {"-qf:extract"}, false, true);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -161,6 +184,7 @@ TEST_F(HardeningDiskFullTest, RoomEnoughRunsTheLaunchAndLeavesNothing) {
         "jvm:1=" + d.write("setup.jvm", "JVM_EXE:  bin/java\nCLASSPATH_SEPARATOR:  :\n"),
         "classpath=" + d.write("small.jar", "small"),
         "classpath=" + d.write("medium.jar", noise(256 * 1024)),
+        "verifyclass=" + d.write("JVMVerify.class", "class"),
     });
     ProcessResult r = runFull(launcher, {}, true, false);
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,44 +24,10 @@
 #include <vector>
 
 #include "hardening_workspace.h"
+#include "testing/subreaper_scope.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-// Every JDK home under /usr/lib/jvm that is a directory of its own.
-std::string firstJdk() {
-    std::vector<std::string> homes;
-    if (DIR* d = ::opendir("/usr/lib/jvm")) {
-        while (dirent* e = ::readdir(d)) {
-            std::string home = std::string("/usr/lib/jvm/") + e->d_name;
-            struct stat st;
-            if (e->d_name[0] != '.' && ::lstat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                ::access((home + "/bin/java").c_str(), X_OK) == 0)
-                homes.push_back(home);
-        }
-        ::closedir(d);
-    }
-    std::sort(homes.begin(), homes.end());
-    return homes.empty() ? "" : homes.front();
-}
-
-// Makes this process the reaper of the descendants its children leave
-// behind, for as long as it lives; the previous setting comes back after.
-class SubreaperScope {
-public:
-    SubreaperScope() {
-        int previous = 0;
-        ::prctl(PR_GET_CHILD_SUBREAPER, &previous);
-        m_previous = previous;
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    }
-    ~SubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, m_previous); }
-    SubreaperScope(const SubreaperScope&) = delete;
-    SubreaperScope& operator=(const SubreaperScope&) = delete;
-
-private:
-    int m_previous = 0;
-};
 
 class HardeningSignalsTest : public ::testing::Test {
 protected:
@@ -70,7 +35,7 @@ protected:
 #ifndef HELLO_SETUP
         GTEST_SKIP() << "the example installer (hello-setup.bin) was not built: no javac, jar or verify class";
 #else
-        jdk = firstJdk();
+        jdk = HardeningWorkspace::firstJdk();
         if (jdk.empty())
             GTEST_SKIP() << "no JDK under /usr/lib/jvm to run the example installer on";
         ::mkdir(dest().c_str(), 0700);
@@ -118,24 +83,6 @@ protected:
         return status;
     }
 
-    // Processes of the group that outlived the launcher (reaped here as the
-    // subreaper), or still running.
-    static int survivors(pid_t group) {
-        int count = 0;
-        int status;
-        pid_t pid;
-        while ((pid = ::waitpid(-group, &status, WNOHANG)) > 0)
-            ++count;
-        if (pid == 0) {
-            // Still running: end them so the next run starts clean.
-            ++count;
-            ::kill(-group, SIGKILL);
-            while (::waitpid(-group, &status, 0) > 0) {
-            }
-        }
-        return count;
-    }
-
     HardeningWorkspace ws;
     std::string jdk;
 };
@@ -152,7 +99,7 @@ TEST_F(HardeningSignalsTest, SignalAtARandomPointEndsTheRunCleanly) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempDir::read(output());
     ASSERT_TRUE(HardeningWorkspace::exists(dest() + "/hello-installed.txt")) << TempDir::read(output());
     ASSERT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
-    ASSERT_EQ(survivors(pid), 0);
+    ASSERT_EQ(SubreaperScope::survivors(), 0);
 
     const char* seedText = std::getenv("HARDENING_SEED");
     const unsigned seed =
@@ -176,7 +123,7 @@ TEST_F(HardeningSignalsTest, SignalAtARandomPointEndsTheRunCleanly) {
             // Done before the signal: a run that does not count.
             ++finishedFirst;
             EXPECT_TRUE(WIFEXITED(early) && WEXITSTATUS(early) == 0) << TempDir::read(output());
-            EXPECT_EQ(survivors(pid), 0);
+            EXPECT_EQ(SubreaperScope::survivors(), 0);
             continue;
         }
         ::kill(signal == SIGINT ? -pid : pid, signal);
@@ -200,12 +147,9 @@ TEST_F(HardeningSignalsTest, SignalAtARandomPointEndsTheRunCleanly) {
             ++inInstaller;
         std::set<std::string> left = HardeningWorkspace::entries(ws.tmp());
         EXPECT_TRUE(left.empty()) << context << ": left " << HardeningWorkspace::join(left);
-        // Every process of the group received the interrupt; with the
-        // launcher alone signalled, see the test below.
-        int outlived = survivors(pid);
-        if (signal == SIGINT) {
-            EXPECT_EQ(outlived, 0) << context << ": a process of the run outlived the launcher";
-        }
+        // Whether the whole group got the interrupt or the launcher alone
+        // the termination, no process of the run outlives the launcher.
+        EXPECT_EQ(SubreaperScope::survivors(), 0) << context << ": a process of the run outlived the launcher";
         ws.clearTmp();
         if (HasFailure())
             break;
@@ -221,13 +165,10 @@ TEST_F(HardeningSignalsTest, SignalAtARandomPointEndsTheRunCleanly) {
 }
 
 // SIGTERM to the launcher alone (kill PID) while it waits for a JVM that it
-// verifies: the launcher forwards the signal to its child, the shell that
-// runs the command, but the JVM started by that shell keeps running after
-// the launcher has ended (and its verify class directory is gone). The same
-// happens to an installer started by a launch command without "exec".
-// Disabled until child processes are ended as a group; see the report of
-// the hardening work.
-TEST_F(HardeningSignalsTest, DISABLED_TerminationOfTheLauncherAloneEndsTheCommandItRuns) {
+// verifies: the JVM started by the shell that runs the command must end with
+// the launcher, not outlive it (with its verify class directory gone), as
+// must an installer started by a launch command without "exec".
+TEST_F(HardeningSignalsTest, TerminationOfTheLauncherAloneEndsTheCommandItRuns) {
     SubreaperScope reaper;
     const TempDir& d = ws.dir();
     // A stand-in JVM that announces itself and then takes its time.
@@ -258,7 +199,7 @@ TEST_F(HardeningSignalsTest, DISABLED_TerminationOfTheLauncherAloneEndsTheComman
     int status = waitFor(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
     EXPECT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
-    EXPECT_EQ(survivors(pid), 0) << "the verified JVM outlived the launcher";
+    EXPECT_EQ(SubreaperScope::survivors(), 0) << "the verified JVM outlived the launcher";
 }
 
 }  // namespace

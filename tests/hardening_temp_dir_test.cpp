@@ -26,22 +26,6 @@
 
 namespace {
 
-std::string firstJdk() {
-    std::vector<std::string> homes;
-    if (DIR* d = ::opendir("/usr/lib/jvm")) {
-        while (dirent* e = ::readdir(d)) {
-            std::string home = std::string("/usr/lib/jvm/") + e->d_name;
-            struct stat st;
-            if (e->d_name[0] != '.' && ::lstat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                ::access((home + "/bin/java").c_str(), X_OK) == 0)
-                homes.push_back(home);
-        }
-        ::closedir(d);
-    }
-    std::sort(homes.begin(), homes.end());
-    return homes.empty() ? "" : homes.front();
-}
-
 std::string linkTarget(const std::string& path) {
     char buf[4096];
     ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
@@ -127,7 +111,7 @@ TEST_F(HardeningTempDirTest, WholeRunAmongPlantedEntriesWritesThroughNone) {
 #ifndef HELLO_SETUP
     GTEST_SKIP() << "the example installer (hello-setup.bin) was not built: no javac, jar or verify class";
 #else
-    std::string jdk = firstJdk();
+    std::string jdk = HardeningWorkspace::firstJdk();
     if (jdk.empty())
         GTEST_SKIP() << "no JDK under /usr/lib/jvm to run the example installer on";
     plant();
@@ -166,7 +150,7 @@ TEST_F(HardeningTempDirTest, TemporaryDirectoryWithBlanksServesAWholeRun) {
 #ifndef HELLO_SETUP
     GTEST_SKIP() << "the example installer (hello-setup.bin) was not built: no javac, jar or verify class";
 #else
-    std::string jdk = firstJdk();
+    std::string jdk = HardeningWorkspace::firstJdk();
     if (jdk.empty())
         GTEST_SKIP() << "no JDK under /usr/lib/jvm to run the example installer on";
     std::string spaced = ws.dir().file("my temp  dir");

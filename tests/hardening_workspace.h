@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,24 @@ public:
         } else {
             ::unlink(path.c_str());
         }
+    }
+
+    // The first JDK home under /usr/lib/jvm (by name) that is a directory of
+    // its own with a bin/java; empty when there is none.
+    static std::string firstJdk() {
+        std::vector<std::string> homes;
+        if (DIR* d = ::opendir("/usr/lib/jvm")) {
+            while (dirent* e = ::readdir(d)) {
+                std::string home = std::string("/usr/lib/jvm/") + e->d_name;
+                struct stat st;
+                if (e->d_name[0] != '.' && ::lstat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                    ::access((home + "/bin/java").c_str(), X_OK) == 0)
+                    homes.push_back(home);
+            }
+            ::closedir(d);
+        }
+        std::sort(homes.begin(), homes.end());
+        return homes.empty() ? "" : homes.front();
     }
 
     // "a, b, c" for messages.
