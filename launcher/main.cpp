@@ -1,32 +1,10 @@
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
-#include <vector>
 
 #include "base/text_helpers.h"
 #include "launcher.h"
 #include "platform/platform_impl.h"
-
-namespace {
-// The launcher reads its own file, so it needs that file's absolute path.
-SString launcherFileName(const char* argv0) {
-    SString name(argv0 ? argv0 : "");
-    if (!name.empty() && name[0] == '/')
-        return name;
-    if (name.find('/') == SString::npos) {
-        // Started through PATH: the shell found the file, argv[0] holds no directory.
-        std::vector<char> buf(4096);
-        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-        if (n > 0)
-            return SString(buf.data(), static_cast<unsigned>(n));
-    }
-    char cwd[1024] = {0};
-    SString path(getcwd(cwd, sizeof cwd) ? cwd : "");
-    appendPathSeparator(path);
-    return path + name;
-}
-} // namespace
+#include "platform/program_location.h"
 
 int main(int argc, char** argv) {
     PlatformImpl::installSignalHandlers();
@@ -42,7 +20,7 @@ int main(int argc, char** argv) {
     {
         Launcher launcher;
         try {
-            status = Launcher::process(args, launcherFileName(argc > 0 ? argv[0] : nullptr));
+            status = Launcher::process(args, ProgramLocation::find(argc > 0 ? argv[0] : nullptr));
         } catch (const LauncherException& e) {
             Launcher::logMessage(escapeControlChars(e.m_message), LOG_ERROR);
             if (!PlatformImpl::isSilent() && !Launcher::errorShown())

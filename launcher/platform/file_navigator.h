@@ -31,9 +31,9 @@ public:
     const StringDeque& visitedDirectories() const { return m_visitedDirectories; }
 
 protected:
-    // Called with the file-system type (statfs f_type) of every directory
-    // opened; true leaves it unread. Base version: false.
-    virtual bool skipFileSystem(long type);
+    // Called with every directory opened (as `directoryFd`, at `path`); true
+    // leaves it unread. Base version: false.
+    virtual bool skipFileSystem(int directoryFd, const SString& path);
 
     StringDeque m_visitedDirectories;
     StringDeque m_pendingDirectories;

@@ -22,13 +22,9 @@ public:
     // separator appended).
     bool skipDirectory(const SString& path) override;
 
-    // True for the file-system types of the kernel's pseudo file systems (proc,
-    // sysfs, devpts, cgroup, debugfs, tracefs, securityfs and the like): no
-    // JVM lives there, and /proc alone would dominate a whole-disk scan.
-    static bool isPseudoFileSystem(long type);
-
 protected:
-    bool skipFileSystem(long type) override;
+    // True on the kernel's pseudo file systems (PseudoFileSystem).
+    bool skipFileSystem(int directoryFd, const SString& path) override;
 
 private:
     const StringDeque& m_fileNames;

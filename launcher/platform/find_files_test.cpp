@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <set>
@@ -212,37 +211,7 @@ TEST_F(FindFilesTest, AnEmptyListOfNamesWalksEverythingAndReportsNothing) {
     EXPECT_EQ(finder.examined, 2);
 }
 
-TEST_F(FindFilesTest, KernelPseudoFileSystemsAreRecognisedByType) {
-    struct Row {
-        const char* path;
-        bool pseudo;
-    };
-    const Row rows[] = {
-        {"/proc", true},      // proc
-        {"/sys", true},       // sysfs
-        {"/dev/pts", true},   // devpts
-        {"/dev", false},      // devtmpfs is a tmpfs: walked
-        {"/", false},         // the root file system
-        {"/dev/shm", false},  // tmpfs
-    };
-    int checked = 0;
-    for (const Row& row : rows) {
-        struct statfs fs;
-        if (statfs(row.path, &fs) != 0)
-            continue;
-        ++checked;
-        EXPECT_EQ(FindFiles::isPseudoFileSystem(static_cast<long>(fs.f_type)), row.pseudo) << row.path;
-    }
-    EXPECT_GE(checked, 3);
-    struct statfs fs;
-    ASSERT_EQ(statfs(m_root.c_str(), &fs), 0);
-    EXPECT_FALSE(FindFiles::isPseudoFileSystem(static_cast<long>(fs.f_type)));
-}
-
 TEST_F(FindFilesTest, APseudoFileSystemIsRecordedButNotRead) {
-    struct statfs fs;
-    ASSERT_EQ(statfs("/proc", &fs), 0);
-    ASSERT_TRUE(FindFiles::isPseudoFileSystem(static_cast<long>(fs.f_type)));
     StringDeque list = names({"status"});
     RecordingListener listener;
     CountingFindFiles finder(list, listener);
