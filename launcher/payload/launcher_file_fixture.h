@@ -1,6 +1,6 @@
 #pragma once
 // Test support: the bytes of launcher files, well-formed or deliberately not.
-// A launcher file is the real launcher program (LAUNCHER_BINARY) followed by
+// A launcher file is the real launcher program (launcherBinary()) followed by
 // the embedded files, the index and the trailer. Header-only: only tests use it.
 
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "payload/launcher_layout.h"
+#include "testing/run_process.h"
 
 class LauncherFileFixture {
 public:
@@ -22,7 +23,7 @@ public:
 
     // The bare launcher program built with the tests.
     static const std::string& programBytes() {
-        static const std::string bytes = readFile(LAUNCHER_BINARY);
+        static const std::string bytes = readFile(launcherBinary());
         return bytes;
     }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -39,7 +40,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         for (auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execv(args[0], args.data());
+        execProgram(args.data());
         _exit(127);
     }
     close(out[1]);
@@ -98,10 +99,31 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 }
 
 std::string launcherBinary() {
+    const char* underTest = getenv("LAUNCHER_UNDER_TEST");
+    if (underTest && *underTest)
+        return underTest;
 #ifdef LAUNCHER_BINARY
     return LAUNCHER_BINARY;
 #else
     const char* env = getenv("LAUNCHER_BINARY");
     return env ? env : "";
 #endif
+}
+
+void execProgram(char* const argv[]) {
+    execv(argv[0], argv);
+    const char* emulator = getenv("LAUNCHER_TEST_EMULATOR");
+    if (errno != ENOEXEC || !emulator || !*emulator)
+        return;
+    std::vector<std::string> words;
+    std::istringstream in(emulator);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    std::vector<char*> args;
+    for (auto& word : words)
+        args.push_back(const_cast<char*>(word.c_str()));
+    for (char* const* arg = argv; *arg; ++arg)
+        args.push_back(*arg);
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
 }

@@ -19,7 +19,16 @@ struct ProcessOptions {
     std::string input;                         // written to standard input, then closed
 };
 
+// A program built for another machine (execv fails with ENOEXEC) runs under
+// the emulator that LAUNCHER_TEST_EMULATOR names, as blank-separated words
+// ("qemu-s390x -L /usr/s390x-linux-gnu"), much as binfmt_misc would run it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
-// The launcher binary built with the tests.
+// The launcher program the end-to-end tests run: LAUNCHER_UNDER_TEST when
+// set (another flavour's or another machine's build), else the one built with
+// the tests.
 std::string launcherBinary();
+
+// execv, or the emulator of LAUNCHER_TEST_EMULATOR when `argv[0]` is a
+// program for another machine. For forked children: returns only on failure.
+void execProgram(char* const argv[]);
