@@ -131,10 +131,10 @@ bool LauncherInspector::check(std::ostream& out, std::ostream& problems) const {
     }
     // What the launcher makes of the files, once their places are sound.
     if (good) {
-        PayloadChecker checker;
+        PayloadChecker checker(m_path + ": ");
         for (long i = 0; i < index.size(); ++i) {
             const FileIndexEntry& entry = *index.at(i);
-            checker.addFile(entry.getFileType(), m_path + ": " + entry.getFileName().str(), entry.getTagFile());
+            checker.addFile(entry.getFileType(), entry.getFileName().str(), entry.getTagFile());
         }
         std::vector<PayloadChecker::Finding> findings = checker.check(m_path);
         std::vector<PayloadChecker::Finding> companions = PayloadChecker::checkCompanionFiles(m_path);

@@ -58,7 +58,8 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 // The known name `name` is most likely a misspelling of; empty when none is close.
 std::string closest(const std::string& name, const std::vector<std::string>& known) {
     std::string best;
-    std::size_t bestDistance = 3;
+    // Longer names take more slips to still be recognised.
+    std::size_t bestDistance = std::max<std::size_t>(3, name.size() / 4 + 1);
     for (const std::string& candidate : known) {
         std::size_t distance = editDistance(name, candidate);
         if (distance < bestDistance) {
@@ -86,6 +87,10 @@ bool isEnvironmentName(const SString& name) {
 }
 
 }  // namespace
+
+PayloadChecker::PayloadChecker(const std::string& where) : m_where(where) {}
+
+std::string PayloadChecker::where(const File& file) const { return m_where + file.name; }
 
 void PayloadChecker::addFile(int fileType, const std::string& name, const TagFile* tags) {
     m_files.push_back(File{fileType, name, tags});
@@ -118,7 +123,7 @@ std::vector<Finding> PayloadChecker::check(const std::string& payloadName) const
             const std::string suffix = ".class";
             if (file.name.size() <= suffix.size() ||
                 file.name.compare(file.name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                findings.push_back(error(file.name, 0,
+                findings.push_back(error(where(file), 0,
                                          "a verify class must be a .class file: the launcher runs it by its "
                                          "name without the extension"));
         }
@@ -147,18 +152,18 @@ void PayloadChecker::checkInstructions(const File& file, std::vector<Finding>& f
     for (long i = 0; i < tags.tags().size(); ++i) {
         const SString& name = tags.tags().at(i)->name();
         if (name != Instructions::g_instructionsTag)
-            findings.push_back(warning(file.name, tags.getTagLine(name.c_str()),
+            findings.push_back(warning(where(file), tags.getTagLine(name.c_str()),
                                        "tag " + name.str() + " is not read: an instructions file holds only " +
                                            Instructions::g_instructionsTag));
     }
     if (tags.getValue(Instructions::g_instructionsTag) == nullptr) {
-        findings.push_back(warning(file.name, 0,
+        findings.push_back(warning(where(file), 0,
                                    std::string("no ") + Instructions::g_instructionsTag +
                                        " tag: the launcher runs nothing"));
         return;
     }
     for (const Instructions::Fault& fault : Instructions::check(tags))
-        findings.push_back(error(file.name,
+        findings.push_back(error(where(file),
                                  tags.getValueLine(Instructions::g_instructionsTag,
                                                    static_cast<unsigned>(fault.statement)),
                                  fault.message.str()));
@@ -172,13 +177,13 @@ void PayloadChecker::checkLaunchScript(const File& file, std::vector<std::string
     for (long i = 0; i < tags.tags().size(); ++i) {
         const std::string name = tags.tags().at(i)->name().str();
         if (std::find(known.begin(), known.end(), name) == known.end())
-            findings.push_back(warning(file.name, tags.getTagLine(name.c_str()),
+            findings.push_back(warning(where(file), tags.getTagLine(name.c_str()),
                                        "tag " + name + " is not read: a launch script has " +
                                            LaunchScript::commandTag + ", " + LaunchScript::descriptionTag +
                                            " and " + LaunchScript::displayConsoleTag + didYouMean(name, known)));
     }
     if (tags.getTagValue(LaunchScript::commandTag, 0).empty()) {
-        findings.push_back(error(file.name, 0,
+        findings.push_back(error(where(file), 0,
                                  std::string("no ") + LaunchScript::commandTag +
                                      " tag: LAUNCH and ILAUNCH would run an empty command"));
         return;
@@ -190,7 +195,7 @@ void PayloadChecker::checkLaunchScript(const File& file, std::vector<std::string
         LaunchScript::References references = script.checkCommand();
         for (const SString& name : references.environment) {
             if (!isEnvironmentName(name))
-                findings.push_back(warning(file.name, line,
+                findings.push_back(warning(where(file), line,
                                            "#" + name.str() +
                                                "# is read as an environment variable, which a run replaces by "
                                                "its value, usually nothing (write ## for one #)"));
@@ -198,7 +203,7 @@ void PayloadChecker::checkLaunchScript(const File& file, std::vector<std::string
         for (const SString& name : references.descriptorTags)
             namedTags.push_back(name.str());
     } catch (const LauncherException& e) {
-        findings.push_back(error(file.name, line, e.message().str()));
+        findings.push_back(error(where(file), line, e.message().str()));
     }
 }
 
@@ -211,24 +216,24 @@ void PayloadChecker::checkDescriptor(const File& file, const std::vector<std::st
         if (std::find(known.begin(), known.end(), name) != known.end() ||
             std::find(namedTags.begin(), namedTags.end(), name) != namedTags.end())
             continue;
-        findings.push_back(warning(file.name, tags.getTagLine(name.c_str()),
+        findings.push_back(warning(where(file), tags.getTagLine(name.c_str()),
                                    "unknown tag " + name +
                                        ": neither the launcher nor the launch script reads it" +
                                        didYouMean(name, known)));
     }
     if (tags.getTagValue("JVM_EXE", 0).empty())
-        findings.push_back(error(file.name, 0,
+        findings.push_back(error(where(file), 0,
                                  "no JVM_EXE tag (the Java program below a JVM home, such as bin/java): the "
                                  "launcher accepts no JVM with this descriptor"));
     const unsigned properties = tags.getTagValueCount("JVM_PROPERTIES");
     if (properties == 0)
-        findings.push_back(warning(file.name, 0,
+        findings.push_back(warning(where(file), 0,
                                    "no JVM_PROPERTIES tag: no search accepts a JVM with this descriptor, only "
                                    "-qf:javahome and input files"));
     for (unsigned i = 0; i < properties; ++i) {
         const SString setting = tags.getTagValue("JVM_PROPERTIES", i);
         if (setting.find('=') == SString::npos)
-            findings.push_back(warning(file.name, tags.getValueLine("JVM_PROPERTIES", i),
+            findings.push_back(warning(where(file), tags.getValueLine("JVM_PROPERTIES", i),
                                        "JVM_PROPERTIES value \"" + setting.str() +
                                            "\" is no name=value setting: the launcher skips it"));
     }
@@ -244,7 +249,7 @@ void PayloadChecker::checkOnlyOneUsed(int fileType, bool lastUsed, std::vector<F
     const File* used = lastUsed ? files.back() : files.front();
     for (const File* file : files) {
         if (file != used)
-            findings.push_back(warning(file->name, 0,
+            findings.push_back(warning(where(*file), 0,
                                        "not used: the launcher uses the " + std::string(lastUsed ? "last" : "first") +
                                            " " + typeName(fileType) + " file, " + used->name));
     }

@@ -22,6 +22,10 @@ public:
         std::string message;
     };
 
+    // Findings name each file with `where` in front of its name, such as
+    // "setup.bin: " for the files inside a launcher file.
+    explicit PayloadChecker(const std::string& where = std::string());
+
     // Adds one file of the payload, in index order: its type (0-5), the name
     // findings give it, and for a tag file (types 0-2) its tags, which must
     // outlive check(); null for one that did not parse (the caller reports
@@ -55,8 +59,10 @@ private:
     void checkDescriptor(const File& file, const std::vector<std::string>& namedTags,
                          std::vector<Finding>& findings) const;
     const File* firstOf(int fileType) const;
+    std::string where(const File& file) const;
     // Warns about every file of `fileType` but the one the launcher uses.
     void checkOnlyOneUsed(int fileType, bool lastUsed, std::vector<Finding>& findings) const;
 
+    std::string m_where;
     std::vector<File> m_files;
 };
