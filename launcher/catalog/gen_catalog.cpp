@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 53;
+constexpr int message_count = 57;
 
 struct Language {
     std::string code;

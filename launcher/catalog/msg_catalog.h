@@ -1,7 +1,7 @@
 #ifndef LAUNCHER_CATALOG_MSG_CATALOG_H
 #define LAUNCHER_CATALOG_MSG_CATALOG_H
 
-// The compiled-in console message catalog: 53 messages in 22 languages.
+// The compiled-in console message catalog: 57 messages in 22 languages.
 // The tables are generated at build time from catalog/lang/*.txt.
 
 #include <memory>
@@ -10,11 +10,11 @@
 constexpr int msg_language_count = 22;
 // Highest message index; messages are 1 ... msg_last_index, index 0 is the
 // language code.
-constexpr int msg_last_index = 53;
+constexpr int msg_last_index = 57;
 // Size of every buffer that get_msg returns, terminating zero included.
 constexpr int msg_buffer_size = 1024;
 
-// One table per language: element 0 is the language code, elements 1 ... 53
+// One table per language: element 0 is the language code, elements 1 ... 57
 // the messages in the language's traditional Unix encoding, element 54 null.
 extern const char* const unixlauncher_msg_en[];
 extern const char* const unixlauncher_msg_cs[];
@@ -64,7 +64,7 @@ bool msg_locale_is_utf8();
 // Message `index` of the current language (get_locale(), read on every
 // call) formatted with `arg` as a C string for its "%s" (null counts as "");
 // UTF-8 when msg_locale_is_utf8(), else the legacy bytes. Index 0 gives the
-// language code; an index outside 0 ... 53 (negative ones included) gives
+// language code; an index outside 0 ... 57 (negative ones included) gives
 // "Error displaying message: id(<index>)". The text is cut to fit
 // msg_buffer_size (in UTF-8 mode never inside a character).
 // Returns a zero-filled buffer of msg_buffer_size bytes from new[]; the

@@ -178,9 +178,13 @@ const char* const english[msg_last_index + 1] = {
     "Use -qf:tempdir to choose a temporary directory on a file system with more free space.",
     "Run -qf:extract again from a directory on a file system with more free space.",
     "Programs cannot run in the temporary directory %s: its file system does not allow it. Use -qf:tempdir to choose a directory on a file system where programs can run.",
+    "Extracting files",
+    "%s files examined",
+    "%s JVMs tried",
+    "Reading the output of a command: %s",
 };
 
-const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47, 48, 49, 50, 53};
+const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47, 48, 49, 50, 53, 55, 56, 57};
 const std::set<int> prefix_entries = {24, 26, 27};
 
 // The printf directives of a text, in order.
