@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int message_count = 57;
+constexpr int message_count = 60;
 
 struct Language {
     std::string code;

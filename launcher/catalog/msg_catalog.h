@@ -10,7 +10,7 @@
 constexpr int msg_language_count = 22;
 // Highest message index; messages are 1 ... msg_last_index, index 0 is the
 // language code.
-constexpr int msg_last_index = 57;
+constexpr int msg_last_index = 60;
 // Size of every buffer that get_msg returns, terminating zero included.
 constexpr int msg_buffer_size = 1024;
 
