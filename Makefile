@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test unit-asan demo clean fuzz fuzz-deps
+.PHONY: all deps build build-asan test unit-asan demo clean fuzz fuzz-deps cross portable
 
 all: build
 
@@ -16,6 +16,10 @@ deps:
 	command -v g++ >/dev/null || missing="$$missing g++"; \
 	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing libgtest-dev"; \
 	command -v javac >/dev/null || missing="$$missing openjdk-17-jdk-headless"; \
+	for triplet in $(CROSS_TRIPLETS); do \
+	  command -v $$triplet-g++ >/dev/null || missing="$$missing g++-$$triplet"; \
+	  command -v qemu-$${triplet%%-*} >/dev/null || missing="$$missing qemu-user"; \
+	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
@@ -26,7 +30,8 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLAUNCHER_PORTABLE_BUILD=$(CURDIR)/$(PORTABLE_BUILD) -DLAUNCHER_CROSS_BUILD=$(CURDIR)/$(CROSS_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
@@ -37,9 +42,30 @@ unit-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: build
+test: build portable cross
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) unit-asan
+
+# The launcher with POSIX calls only; make test runs its end-to-end tests.
+PORTABLE_BUILD ?= build-portable
+portable: deps
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_PORTABLE=ON \
+	  -DLAUNCHER_TESTS=OFF -DLAUNCHER_NATIVE=OFF $(CMAKE_FLAGS)
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target launcher
+
+# The launcher, mklauncher and their stub for each machine of
+# cmake/toolchains/, in $(CROSS_BUILD)/<triplet>/ (the JNI libraries for
+# ARM64 too); make test runs their end-to-end tests under qemu-user.
+CROSS_BUILD    ?= build-cross
+CROSS_TRIPLETS ?= aarch64-linux-gnu s390x-linux-gnu
+cross: deps
+	@for triplet in $(CROSS_TRIPLETS); do \
+	  native=OFF; [ $$triplet = aarch64-linux-gnu ] && native=ON; \
+	  cmake -S . -B $(CROSS_BUILD)/$$triplet -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$$triplet.cmake \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_NATIVE=$$native $(CMAKE_FLAGS) >/dev/null && \
+	  cmake --build $(CROSS_BUILD)/$$triplet -j $(JOBS) || exit 1; \
+	  echo "== $(CROSS_BUILD)/$$triplet"; \
+	done
 
 # Packs the example installer and runs it: it finds this machine's JVM, starts
 # the installer with two arguments, and the installer writes one file.

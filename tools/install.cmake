@@ -49,5 +49,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/${PROJECT_NA
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide ${PROJECT_SOURCE_DIR}/docs/examples
   DESTINATION share/doc/${PROJECT_NAME})
 
+# The stubs and JNI libraries of the builds for other machines (`make cross`)
+# that exist when the toolkit is staged or installed, beside this machine's.
+if(LAUNCHER_CROSS_BUILD)
+  add_custom_target(toolkit_cross_stubs ALL
+    COMMAND ${CMAKE_COMMAND} -DCROSS_BUILD=${LAUNCHER_CROSS_BUILD} -DSTAGE=${LAUNCHER_TOOLKIT_STAGE}
+            -DTOOLKIT_DIR=${LAUNCHER_TOOLKIT_DIR} -DSTUBS=${LAUNCHER_TOOLKIT_STUBS} -DSTUB=${LAUNCHER_TOOLKIT_STUB}
+            -P ${CMAKE_CURRENT_LIST_DIR}/stage_cross_stubs.cmake
+    COMMENT "Putting the stubs of the builds for other machines into the build tree's toolkit"
+    VERBATIM)
+  list(APPEND toolkit_targets toolkit_cross_stubs)
+  install(DIRECTORY ${LAUNCHER_TOOLKIT_STAGE}/${LAUNCHER_TOOLKIT_STUBS}/ DESTINATION ${LAUNCHER_TOOLKIT_DIR}/${LAUNCHER_TOOLKIT_STUBS}
+    USE_SOURCE_PERMISSIONS)
+  install(DIRECTORY ${LAUNCHER_TOOLKIT_STAGE}/jni/ DESTINATION ${LAUNCHER_TOOLKIT_DIR}/jni OPTIONAL)
+endif()
+
 # What an installation needs built, and nothing else (`make install`).
 add_custom_target(toolkit DEPENDS ${toolkit_targets})

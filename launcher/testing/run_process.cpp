@@ -40,7 +40,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         for (auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execProgram(args.data());
+        if (!options.argv0.empty())
+            args[0] = const_cast<char*>(options.argv0.c_str());
+        execProgram(argv[0].c_str(), args.data());
         _exit(127);
     }
     close(out[1]);
@@ -110,8 +112,8 @@ std::string launcherBinary() {
 #endif
 }
 
-void execProgram(char* const argv[]) {
-    execv(argv[0], argv);
+void execProgram(const char* path, char* const argv[]) {
+    execv(path, argv);
     const char* emulator = getenv("LAUNCHER_TEST_EMULATOR");
     if (errno != ENOEXEC || !emulator || !*emulator)
         return;
@@ -122,7 +124,10 @@ void execProgram(char* const argv[]) {
     std::vector<char*> args;
     for (auto& word : words)
         args.push_back(const_cast<char*>(word.c_str()));
-    for (char* const* arg = argv; *arg; ++arg)
+    args.push_back(const_cast<char*>("-0"));
+    args.push_back(argv[0]);
+    args.push_back(const_cast<char*>(path));
+    for (char* const* arg = argv + 1; *arg; ++arg)
         args.push_back(*arg);
     args.push_back(nullptr);
     execvp(args[0], args.data());

@@ -17,6 +17,7 @@ struct ProcessOptions {
     std::map<std::string, std::string> setEnv; // added to (or replacing in) the environment
     std::vector<std::string> unsetEnv;         // removed from the environment
     std::string input;                         // written to standard input, then closed
+    std::string argv0;                         // the program's argv[0] when not argv's first word, its path
 };
 
 // A program built for another machine (execv fails with ENOEXEC) runs under
@@ -29,6 +30,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 // the tests.
 std::string launcherBinary();
 
-// execv, or the emulator of LAUNCHER_TEST_EMULATOR when `argv[0]` is a
-// program for another machine. For forked children: returns only on failure.
-void execProgram(char* const argv[]);
+// execv of `path` with `argv`, or the emulator of LAUNCHER_TEST_EMULATOR
+// (which must take qemu's -0 for argv[0]) when `path` is a program for
+// another machine. For forked children: returns only on failure.
+void execProgram(const char* path, char* const argv[]);

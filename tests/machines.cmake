@@ -1,0 +1,84 @@
+# Other builds' launchers through this build's end-to-end tests: the
+# LAUNCHER_PORTABLE flavour (every Linux-only call replaced by its POSIX
+# fallback) on this machine, and the builds for other machines (`make cross`)
+# under qemu-user. The test programs and mklauncher are this build's; only
+# the launcher under test changes (LAUNCHER_UNDER_TEST), and a launcher for
+# another machine runs under its emulator (LAUNCHER_TEST_EMULATOR, see
+# launcher/testing/run_process.h), while the shell and the JVMs it starts
+# are this machine's own: qemu-user runs a program for this machine natively.
+
+add_executable(machines_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/machines_test.cpp)
+target_link_libraries(machines_e2e_tests PRIVATE launchertesting GTest::gtest_main)
+target_include_directories(machines_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(machines_e2e_tests PRIVATE MKLAUNCHER_BINARY="$<TARGET_FILE:mklauncher>")
+add_dependencies(machines_e2e_tests launcher mklauncher)
+gtest_discover_tests(machines_e2e_tests DISCOVERY_TIMEOUT 60)
+
+# The tests that differ between builds, per test program: "program=filter".
+# Tests that run a launcher file through /bin/sh, or the example installer
+# packed with this build's launcher, are left out: they would not run the
+# launcher under test.
+set(machines_everywhere
+  "machines_e2e_tests=*"
+  "payload_e2e_tests=PayloadExtractTest.*:-PayloadExtractTest.WriteErrorGivesTheDiskSpaceMessageAndStatusOne"
+  "hardening_e2e_tests=HardeningDamagedFileTest.IntactFileLaunches"
+  "instructions_e2e_tests=*"
+  "launcher_e2e_tests=*"
+  "jvm_e2e_tests=JVMSearchTest.*")
+if(HELLO_SETUP AND VERIFY_CLASS_FILE)
+  list(APPEND machines_everywhere
+    "actions_e2e_tests=ActionsTest.InstalledBundled*:ActionsTest.InstallInto*:ActionsTest.PromptedInstall*:ActionsTest.InternalLaunch*")
+endif()
+# On this machine the whole-disk scan and the walks run too. (Under
+# qemu-user's -L, "/" is the cross C library's directory, so a whole-disk
+# scan there would walk that one.)
+set(machines_portable_only
+  "actions_e2e_tests=ActionsTest.SearchAll*"
+  "rootrun_scan_e2e_tests=*"
+  "hardening_e2e_tests=HardeningTempDirTest.SearchAndLaunchAmongPlantedEntriesWriteThroughNone:HardeningDamagedFileTest.*"
+  "launchscript_e2e_tests=LaunchScriptLaunchTest.*")
+# The file's numbers are big-endian: the index read at random damage on a
+# big-endian machine. A locale is this machine's little-endian data, which a
+# big-endian C library refuses, so the title in the user's encoding cannot
+# be shown there.
+set(machines_big_endian
+  "hardening_e2e_tests=HardeningDamagedFileTest.RandomBytesOfTheIndexChanged")
+set(machines_big_endian_skip "CommandLineTest.TitleEscapesAreWrittenInTheUsersEncoding")
+
+# machines_add_runs(<name> <launcher> <emulator> <program=filter>...)
+function(machines_add_runs name launcher emulator)
+  foreach(run IN LISTS ARGN)
+    string(REGEX REPLACE "=.*$" "" program "${run}")
+    string(REGEX REPLACE "^[^=]*=" "" filter "${run}")
+    if(program STREQUAL "actions_e2e_tests" AND NOT (HELLO_SETUP AND VERIFY_CLASS_FILE))
+      continue()
+    endif()
+    set(test_name machines.${name}.${program})
+    if(TEST ${test_name})
+      set(test_name ${test_name}.more)
+    endif()
+    add_test(NAME ${test_name} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "LAUNCHER_UNDER_TEST=${launcher};LAUNCHER_TEST_EMULATOR=${emulator}"
+      LABELS machines TIMEOUT 900)
+  endforeach()
+endfunction()
+
+if(LAUNCHER_PORTABLE_BUILD)
+  machines_add_runs(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher "" ${machines_everywhere} ${machines_portable_only})
+endif()
+
+# Each triplet of cmake/toolchains/ that was built below LAUNCHER_CROSS_BUILD.
+if(LAUNCHER_CROSS_BUILD)
+  file(GLOB toolchains ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
+  foreach(toolchain IN LISTS toolchains)
+    get_filename_component(triplet ${toolchain} NAME_WE)
+    string(REGEX REPLACE "-.*$" "" cpu ${triplet})
+    set(runs ${machines_everywhere})
+    if(cpu STREQUAL "s390x")
+      list(TRANSFORM runs REPLACE "^launcher_e2e_tests=\\*$" "launcher_e2e_tests=*:-${machines_big_endian_skip}")
+      list(APPEND runs ${machines_big_endian})
+    endif()
+    machines_add_runs(${cpu} ${LAUNCHER_CROSS_BUILD}/${triplet}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}" ${runs})
+  endforeach()
+endif()
