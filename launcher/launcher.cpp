@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "instructions/instructions.h"
 #include "instructions/instructions_exception.h"
 #include "instructions/launcher_variables.h"
+#include "input_file_check.h"
+#include "launcher_help.h"
 #include "launcher_input_files.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
@@ -85,6 +88,9 @@ int Launcher::processCmdLine(const StringDeque& args) {
         } else if (arg == "-qf:version") {
             PlatformImpl::showUIMessage(kVersion);
             runFlag = false;
+        } else if (arg == "-qf:help") {
+            PlatformImpl::showUIMessage(LauncherHelp::text(m_launcherFileName));
+            runFlag = false;
         } else if (arg == "-qf:javaconsole") {
             m_showJavaConsole = true;
         } else {
@@ -141,8 +147,11 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
     TagFile input;
     try {
         FilePtr file(std::fopen(fileName.c_str(), "r"));
-        if (!file)
-            throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_OPEN_INPUT_FILE));
+        if (!file) {
+            int error = errno;
+            throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_OPEN_INPUT_FILE) + " " +
+                                    InputFileCheck::openFailure(fileName, error));
+        }
         logMessage("Loading input file " + escapeControlChars(fileName), LOG_INFO);
         input.load(file.get(), fileName, 0, -1);
         file.reset();
@@ -202,13 +211,14 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
             logMessage("TO execute the VERIFY_JVM action, you must also provide values in the input file "
                        "for VERIFY_JVM_FILE and VERIFY_JVM_HOME.",
                        LOG_ERROR);
+            InputFileCheck::requireKeys(input, fileName, "VERIFY_JVM", {"VERIFY_JVM_FILE", "VERIFY_JVM_HOME"});
         }
     } else if (action == "INSTALL_JVM") {
         runFlag = false;
         SString exe = input.getTagValue("INSTALL_JVM_EXE", 0);
         SString dest = input.getTagValue("INSTALL_JVM_DEST", 0);
-        if (!exe.empty() && !dest.empty())
-            installJVM(showProgress, showFailMsg, exe, dest);
+        InputFileCheck::requireKeys(input, fileName, "INSTALL_JVM", {"INSTALL_JVM_EXE", "INSTALL_JVM_DEST"});
+        installJVM(showProgress, showFailMsg, exe, dest);
         PlatformImpl::setUIProgress(100);
     } else {
         runFlag = false;

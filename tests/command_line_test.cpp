@@ -51,12 +51,14 @@ TEST_F(CommandLineTest, MissingInputFileIsShownOnceAndEndsWithStatusOne) {
     std::string log = dir.file("run.log");
     ProcessResult r = run({"-qf:log", log, "-qf:in", dir.file("missing.tag")});
     EXPECT_EQ(r.out, "Could not load the input file.Unable to open input file specified on the command line "
-                     "after the -in option.\n");
+                     "after the -in option. " +
+                         dir.file("missing.tag") + ": No such file or directory\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(TempDir::read(log), "------------------\n"
                                   "ERROR: Unable to open input file specified on the command line after the -in "
-                                  "option.\n");
+                                  "option. " +
+                                      dir.file("missing.tag") + ": No such file or directory\n");
 }
 
 TEST_F(CommandLineTest, InvalidActionIsShownAndEndsWithStatusOne) {
@@ -86,15 +88,51 @@ TEST_F(CommandLineTest, InputFileWithoutLogfileSwitchesOffAnEarlierLog) {
     EXPECT_EQ(TempDir::read(log), "------------------\nLoading input file " + input + "\n");
 }
 
-TEST_F(CommandLineTest, VerifyActionWithOnePathLogsTheErrorAndPrintsNothing) {
+TEST_F(CommandLineTest, VerifyActionWithOnePathNamesTheMissingKeyAndTheFileAndFails) {
     std::string log = dir.file("v.log");
     std::string input = dir.write("in.tag", "LOGFILE: " + log + "\nACTION: VERIFY_JVM\nVERIFY_JVM_FILE: x\n");
     ProcessResult r = run({"-qf:in", input});
+    const std::string missing = "The input file " + input +
+                                " has no VERIFY_JVM_HOME: the VERIFY_JVM action needs VERIFY_JVM_FILE and "
+                                "VERIFY_JVM_HOME.";
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(TempDir::read(log).find("ERROR: TO execute the VERIFY_JVM action, you must also provide values in the "
-                                      "input file for VERIFY_JVM_FILE and VERIFY_JVM_HOME.\n"),
+    EXPECT_EQ(r.err, missing + "\n");
+    EXPECT_EQ(r.status, 1);
+    std::string logged = TempDir::read(log);
+    EXPECT_NE(logged.find("ERROR: TO execute the VERIFY_JVM action, you must also provide values in the "
+                          "input file for VERIFY_JVM_FILE and VERIFY_JVM_HOME.\n"),
               std::string::npos);
+    EXPECT_NE(logged.find("ERROR: " + missing + "\n"), std::string::npos) << logged;
+}
+
+TEST_F(CommandLineTest, InstallActionWithoutItsProgramNamesTheMissingKeyAndRunsNothing) {
+    std::string input = dir.write("in.tag", "ACTION: INSTALL_JVM\nINSTALL_JVM_DEST: " + dir.file("jdk") + "\n");
+    ProcessResult r = run({"-qf:in", input});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "The input file " + input +
+                         " has no INSTALL_JVM_EXE: the INSTALL_JVM action needs INSTALL_JVM_EXE and "
+                         "INSTALL_JVM_DEST.\n");
+    EXPECT_EQ(r.status, 1);
+    // -qf:silent keeps the message off the console, not the status.
+    ProcessResult silent = run({"-qf:silent", "-qf:in", input});
+    EXPECT_EQ(silent.out + silent.err, "");
+    EXPECT_EQ(silent.status, 1);
+}
+
+TEST_F(CommandLineTest, HelpListsTheOptionsAndExitStatusesAndRunsNothing) {
+    ProcessResult r = run({"-qf:help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Usage: launcher [-qf:OPTION ...] [ARGUMENT ...]");
+    for (const char* line : {"\n  -qf:log FILE ", "\n  -qf:tempdir DIR ", "\n  -qf:silent ", "\n  -qf:javahome DIR ",
+                             "\n  -qf:javaconsole ", "\n  -qf:extract ", "\n  -qf:in FILE ", "\n  -qf:version ",
+                             "\n  -qf:help ", "\nExit status:\n", "\n  128+N              signal N ended the run\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    // A bare launcher carries nothing to run; with -qf:help it does not even look.
+    EXPECT_EQ(r.out.find("Unable"), std::string::npos);
+    EXPECT_EQ(run({"-qf:silent", "-qf:help"}).out, "");
+    // The other arguments are still read: a later -qf:version prints too.
+    EXPECT_EQ(run({"-qf:help", "-qf:version"}).out, r.out + "1.51\n");
 }
 
 TEST_F(CommandLineTest, TempdirAsLastArgumentIsDroppedSilently) {

@@ -122,7 +122,9 @@ std::string SimpleInstaller::launchScript() const {
     std::string command = "exec \"@JVM_HOME@/@JVM_EXE@\"";
     for (const std::string& option : m_javaOptions)
         command += " " + shellWord(option);
-    command += " %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%() %CP%() " + shellWord(m_mainClass);
+    // What whoever runs the installer adds, without a new launcher file:
+    // JAVA_OPTS, split into words by /bin/sh, then the companion files.
+    command += " $JAVA_OPTS %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%() %CP%() " + shellWord(m_mainClass);
     TagFile tags;
     tags.setTagValue(LaunchScript::descriptionTag, m_name.c_str());
     tags.setBoolTagValue(LaunchScript::displayConsoleTag, true);

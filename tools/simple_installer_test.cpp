@@ -35,7 +35,7 @@ TEST(SimpleInstallerTest, WritesTheThreeFilesOfTheCommonInstaller) {
     EXPECT_EQ(installer.launchScript(),
               "DESC:  My App\n"
               "DISPLAY_CONSOLE:  1\n"
-              "COMMAND:  exec \"@JVM_HOME@/@JVM_EXE@\" -Xmx512m \"-Dapp.title=My App\" %RUNTIME_SYSTEMPROP%() "
+              "COMMAND:  exec \"@JVM_HOME@/@JVM_EXE@\" -Xmx512m \"-Dapp.title=My App\" $JAVA_OPTS %RUNTIME_SYSTEMPROP%() "
               "%RUNTIME_JAVAARGS%() %CP%() com.example.Main\n");
     EXPECT_EQ(installer.descriptor(), "DESC:  Java 17 or later\n"
                                       "JVM_EXE:  bin/java\n"
@@ -60,7 +60,7 @@ TEST(SimpleInstallerTest, TheFilesReadBackAsWrittenAndPassTheChecks) {
     // Each option and the class reach /bin/sh as one word of their own.
     EXPECT_EQ(launchScript->getTagValue("COMMAND", 0),
               "exec \"@JVM_HOME@/@JVM_EXE@\" \"-Dpath=\\$HOME/a b\" \"-Dq=\\\"x\\\\y\\`z\\`\\\"\" "
-              "%RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%() %CP%() \"a.b\\$C\"");
+              "$JAVA_OPTS %RUNTIME_SYSTEMPROP%() %RUNTIME_JAVAARGS%() %CP%() \"a.b\\$C\"");
     EXPECT_EQ(descriptor->getTagValue("JVM_PROPERTIES", 0), "java.specification.version=11");
 
     PayloadChecker checker;
