@@ -13,6 +13,7 @@
 #include "launcher_input_files.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
+#include "payload/extraction_check.h"
 #include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "tagfile/tag_file.h"
@@ -189,7 +190,7 @@ void Launcher::installJVM(InstallJVMOption option) {
         throw LauncherException(PlatformImpl::getMessageText(MSG_NO_JVM_INSTALLER));
 
     SString directory = option == INSTALL_JVM_PROMPT ? PlatformImpl::promptJVMDestinationDirectory()
-                                                     : PlatformImpl::createTempSubDirectory();
+                                                     : ExtractionCheck::makeTempDirectoryForProgram(*installer);
     if (directory.empty())
         return;
     // The directory becomes the installed JVM's home.

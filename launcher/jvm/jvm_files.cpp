@@ -7,6 +7,7 @@
 #include "jvm/executable_trust.h"
 #include "log/log.h"
 #include "payload/embedded_files.h"
+#include "payload/extraction_check.h"
 #include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
@@ -38,7 +39,7 @@ void JVMFiles::writeVerifyClass() {
         const FileIndexEntry* entry = m_launcherFile.getFileAt(i);
         if (entry == nullptr || entry->getFileType() != FILE_TYPE_VERIFY_CLASS)
             continue;
-        path = entry->extract(PlatformImpl::createTempSubDirectory());
+        path = entry->extract(ExtractionCheck::makeTempDirectoryFor({entry}));
     }
     if (path.empty())
         return;
