@@ -167,8 +167,8 @@ long LauncherLayout::programImageEnd(FILE* file) {
 
     // Header values come from the file: every sum is clamped so that garbage
     // gives a large end (the file is then reported damaged), never an overflow.
-    const std::uint64_t limit = static_cast<std::uint64_t>(maxPosition) * 4;
-    auto clampedEnd = [limit](std::uint64_t start, std::uint64_t size) {
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(maxPosition) * 4;
+    auto clampedEnd = [](std::uint64_t start, std::uint64_t size) {
         return start > limit || size > limit ? limit : start + size;
     };
     std::uint64_t end = ehsize;
