@@ -12,6 +12,14 @@ target_link_libraries(machines_e2e_tests PRIVATE launchertesting GTest::gtest_ma
 target_include_directories(machines_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(machines_e2e_tests PRIVATE MKLAUNCHER_BINARY="$<TARGET_FILE:mklauncher>")
 add_dependencies(machines_e2e_tests launcher mklauncher)
+# mklauncher packs from the build tree's toolkit (tools/install.cmake).
+if(HELLO_JAR AND VERIFY_CLASS_FILE)
+  target_compile_definitions(machines_e2e_tests PRIVATE HELLO_JAR="${HELLO_JAR}")
+  add_dependencies(machines_e2e_tests hello_setup toolkit_verify_class)
+  if(LAUNCHER_CROSS_BUILD)
+    add_dependencies(machines_e2e_tests toolkit_cross_stubs)
+  endif()
+endif()
 gtest_discover_tests(machines_e2e_tests DISCOVERY_TIMEOUT 60)
 
 # The tests that differ between builds, per test program: "program=filter".
@@ -45,8 +53,8 @@ set(machines_big_endian
   "hardening_e2e_tests=HardeningDamagedFileTest.RandomBytesOfTheIndexChanged")
 set(machines_big_endian_skip "CommandLineTest.TitleEscapesAreWrittenInTheUsersEncoding")
 
-# machines_add_runs(<name> <launcher> <emulator> <program=filter>...)
-function(machines_add_runs name launcher emulator)
+# machines_add_runs(<name> <launcher> <emulator> <platform> <program=filter>...)
+function(machines_add_runs name launcher emulator platform)
   foreach(run IN LISTS ARGN)
     string(REGEX REPLACE "=.*$" "" program "${run}")
     string(REGEX REPLACE "^[^=]*=" "" filter "${run}")
@@ -59,13 +67,13 @@ function(machines_add_runs name launcher emulator)
     endif()
     add_test(NAME ${test_name} COMMAND ${program} --gtest_filter=${filter})
     set_tests_properties(${test_name} PROPERTIES
-      ENVIRONMENT "LAUNCHER_UNDER_TEST=${launcher};LAUNCHER_TEST_EMULATOR=${emulator}"
+      ENVIRONMENT "LAUNCHER_UNDER_TEST=${launcher};LAUNCHER_TEST_EMULATOR=${emulator};LAUNCHER_PLATFORM_UNDER_TEST=${platform}"
       LABELS machines TIMEOUT 900)
   endforeach()
 endfunction()
 
 if(LAUNCHER_PORTABLE_BUILD)
-  machines_add_runs(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher "" ${machines_everywhere} ${machines_portable_only})
+  machines_add_runs(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher "" "" ${machines_everywhere} ${machines_portable_only})
 endif()
 
 # Each triplet of cmake/toolchains/ that was built below LAUNCHER_CROSS_BUILD.
@@ -79,6 +87,7 @@ if(LAUNCHER_CROSS_BUILD)
       list(TRANSFORM runs REPLACE "^launcher_e2e_tests=\\*$" "launcher_e2e_tests=*:-${machines_big_endian_skip}")
       list(APPEND runs ${machines_big_endian})
     endif()
-    machines_add_runs(${cpu} ${LAUNCHER_CROSS_BUILD}/${triplet}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}" ${runs})
+    machines_add_runs(${cpu} ${LAUNCHER_CROSS_BUILD}/${triplet}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}"
+      linux-${cpu} ${runs})
   endforeach()
 endif()

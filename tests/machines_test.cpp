@@ -1,8 +1,9 @@
 // What differs between builds of the launcher, run on whichever launcher
 // program the tests are given (LAUNCHER_UNDER_TEST: this build's, the
 // LAUNCHER_PORTABLE flavour's, or another machine's under qemu-user): the
-// program finds its own file when started through PATH, and a termination
-// signal ends a run, its command and its temporary files as on this machine.
+// program finds its own file when started through PATH, a termination signal
+// ends a run, its command and its temporary files as on this machine, and an
+// installer packed for the platform runs on this machine's JVM.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -46,6 +48,34 @@ protected:
 
     HardeningWorkspace ws;
 };
+
+#ifdef HELLO_JAR
+TEST_F(MachinesTest, AnInstallerPackedForThePlatformRunsOnTheMachinesJVM) {
+    // The platform of a build for another machine, whose stub the toolkit
+    // carries; else this build's launcher program.
+    const char* platform = std::getenv("LAUNCHER_PLATFORM_UNDER_TEST");
+    std::vector<std::string> stub = platform && *platform ? std::vector<std::string>{"--target", platform}
+                                                          : std::vector<std::string>{"--launcher", launcherBinary()};
+    std::string setup = ws.dir().file("setup.bin");
+    std::vector<std::string> argv{MKLAUNCHER_BINARY, "-o", setup, "--jar", HELLO_JAR, "--main", "HelloInstaller",
+                                  "--java", "[1.8,)"};
+    argv.insert(argv.end(), stub.begin(), stub.end());
+    ProcessResult packed = runProcess(argv);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    if (platform && *platform) {
+        ProcessResult listed = runProcess({MKLAUNCHER_BINARY, "--list", setup});
+        EXPECT_EQ(listed.out.rfind("platform: " + std::string(platform) + " (", 0), 0u) << listed.out;
+    }
+
+    std::string dest = ws.dir().file("dest");
+    ASSERT_EQ(::mkdir(dest.c_str(), 0755), 0);
+    ProcessResult r = ws.run(setup, {"one two", "--dest", dest});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("  [0] one two\n"), std::string::npos) << r.out;
+    EXPECT_EQ(TempDir::read(dest + "/hello-installed.txt").rfind("Installed by the example installer on Java ", 0), 0u);
+    EXPECT_TRUE(HardeningWorkspace::entries(ws.tmp()).empty());
+}
+#endif
 
 TEST_F(MachinesTest, StartedThroughPathTheLauncherReadsItsOwnFile) {
     const TempDir& d = ws.dir();
