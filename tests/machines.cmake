@@ -77,6 +77,7 @@ if(LAUNCHER_PORTABLE_BUILD)
 endif()
 
 # Each triplet of cmake/toolchains/ that was built below LAUNCHER_CROSS_BUILD.
+find_program(READELF_EXECUTABLE readelf)
 if(LAUNCHER_CROSS_BUILD)
   file(GLOB toolchains ${PROJECT_SOURCE_DIR}/cmake/toolchains/*.cmake)
   foreach(toolchain IN LISTS toolchains)
@@ -87,7 +88,17 @@ if(LAUNCHER_CROSS_BUILD)
       list(TRANSFORM runs REPLACE "^launcher_e2e_tests=\\*$" "launcher_e2e_tests=*:-${machines_big_endian_skip}")
       list(APPEND runs ${machines_big_endian})
     endif()
-    machines_add_runs(${cpu} ${LAUNCHER_CROSS_BUILD}/${triplet}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}"
-      linux-${cpu} ${runs})
+    set(cross ${LAUNCHER_CROSS_BUILD}/${triplet})
+    machines_add_runs(${cpu} ${cross}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}" linux-${cpu} ${runs})
+    # The stub, and for ARM64 the JNI libraries, need nothing but the C library there either.
+    set(shipped ${cross}/launcher/launcher)
+    if(cpu STREQUAL "aarch64")
+      list(APPEND shipped ${cross}/native/lib/libsolarisfileservice.so ${cross}/native/lib/liblinuxcommands.so)
+    endif()
+    if(READELF_EXECUTABLE)
+      add_test(NAME machines.${cpu}.needs_only_libc
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/needs_only_libc.sh ${READELF_EXECUTABLE} ${shipped})
+      set_tests_properties(machines.${cpu}.needs_only_libc PROPERTIES LABELS machines)
+    endif()
   endforeach()
 endif()
