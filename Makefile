@@ -4,15 +4,16 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test unit-asan demo clean fuzz fuzz-deps cross portable
+.PHONY: all deps configure build build-asan test unit-asan demo install clean fuzz fuzz-deps cross portable
 
 all: build
 
 # Tools the build needs; installed as root from Debian, otherwise the command is printed.
-DEB_PACKAGES = cmake g++ make libgtest-dev openjdk-17-jdk-headless
+DEB_PACKAGES = cmake g++ make libgtest-dev openjdk-17-jdk-headless groff-base
 deps:
 	@missing=""; \
 	command -v cmake >/dev/null || missing="$$missing cmake"; \
+	command -v groff >/dev/null || missing="$$missing groff-base"; \
 	command -v g++ >/dev/null || missing="$$missing g++"; \
 	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing libgtest-dev"; \
 	command -v javac >/dev/null || missing="$$missing openjdk-17-jdk-headless"; \
@@ -29,9 +30,11 @@ deps:
 	  fi; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLAUNCHER_PORTABLE_BUILD=$(CURDIR)/$(PORTABLE_BUILD) -DLAUNCHER_CROSS_BUILD=$(CURDIR)/$(CROSS_BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
@@ -68,13 +71,24 @@ cross: deps
 	done
 
 # Packs the example installer and runs it: it finds this machine's JVM, starts
-# the installer with two arguments, and the installer writes one file.
-demo: build
+# the installer with two arguments, and the installer writes one file. Builds
+# only what the example needs (the launcher, mklauncher, the verify class and
+# the example's jar), not the tests.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target hello_setup
 	@dest=$$(mktemp -d); \
 	echo "== $(BUILD)/examples/hello-setup.bin \"hello world\" --dest $$dest"; \
 	$(BUILD)/examples/hello-setup.bin "hello world" --dest "$$dest"; status=$$?; \
 	echo "== launcher exit status: $$status; installed: $$(ls $$dest)"; \
 	rm -rf "$$dest"; exit $$status
+
+# The toolkit for installer authors: bin/mklauncher, the stubs, the verify
+# class, the JNI libraries, the man pages and the guide below PREFIX. The
+# tree can be moved anywhere afterwards.
+PREFIX ?= /usr/local
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target toolkit
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Fuzzing, never part of `make test`: builds the libFuzzer targets with clang
 # (ASan + UBSan) in $(FUZZ_BUILD) and runs each for FUZZ_SECONDS, FUZZ_PARALLEL
