@@ -20,6 +20,7 @@
 #include "payload/extraction_check.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
+#include "platform/ui_work_scope.h"
 
 namespace {
 
@@ -141,6 +142,10 @@ void LauncherInputFiles::extractAll() const {
     // Nothing is written unless all of it fits.
     ExtractionCheck::requireRoom(ExtractionCheck::allEntries(*this), SString(),
                                  FileSystemInfo::REMEDY_CURRENT_DIRECTORY);
+    long long total = 0;
+    for (long i = 0; i < m_fileIndex.size(); ++i)
+        total += m_fileIndex.at(i)->getLength();
+    UIWorkScope work(WORK_EXTRACTING, total);
     TagFile inputTag;
     inputTag.setTagValue("ACTION", "RUN_INSTRUCTIONS");
     for (long i = 0; i < m_fileIndex.size(); ++i) {

@@ -23,17 +23,16 @@ int main(int argc, char** argv) {
             status = Launcher::process(args, ProgramLocation::find(argc > 0 ? argv[0] : nullptr));
         } catch (const LauncherException& e) {
             Launcher::logMessage(escapeControlChars(e.m_message), LOG_ERROR);
-            if (!PlatformImpl::isSilent() && !Launcher::errorShown())
-                std::fprintf(stderr, "%s\n", e.m_message.c_str());
+            if (!Launcher::errorShown())
+                PlatformImpl::showUIError(e.m_message);
             status = 1;
         } catch (...) {
             // Nothing else is expected to reach here; end in order all the same.
             Launcher::logMessage("Unexpected failure.", LOG_ERROR);
-            if (!PlatformImpl::isSilent())
-                std::fprintf(stderr, "Unexpected failure.\n");
+            PlatformImpl::showUIError("Unexpected failure.");
             status = 1;
         }
     }
-    std::fflush(stdout);
+    PlatformImpl::finishUI();
     return status;
 }

@@ -16,6 +16,7 @@
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
+#include "platform/ui_work_scope.h"
 
 namespace {
 
@@ -81,12 +82,29 @@ UniqueFd openTarget(const SString& directory, const SString& name, const SString
         failCreate(path, "it exists and is not a regular file.");
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
         failCreate(path, "it is the launcher file itself.");
-    if (::ftruncate(target.get(), 0) != 0)
+    // Truncating marks the file on ext4 to have its data written out when it
+    // is closed (a rewrite is taken for a replacement of the file): an empty
+    // one, which is all a new one is, is left alone so closing stays cheap.
+    if (st.st_size != 0 && ::ftruncate(target.get(), 0) != 0)
         failCreate(path, systemError(errno));
     int flags = ::fcntl(target.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK);
     return target;
+}
+
+// The kernel is asked for this much per call: few enough calls to copy at the
+// speed of cp, often enough to keep the console's progress moving.
+const long kCopyRequest = 16L << 20;
+// Where the kernel cannot copy, bytes go through a buffer of this size.
+const long kCopyBufferSize = 128L << 10;
+
+// The console counts one progress unit per chunk of copyChunkSize bytes, as
+// a copy in such chunks would: one for every chunk begun, and one for a last
+// attempt that found the source at its end or failed before moving a byte.
+long progressUnits(long copied, bool stoppedEarly) {
+    const long chunk = LauncherLayout::copyChunkSize;
+    return copied / chunk + ((copied % chunk != 0 || stoppedEarly) ? 1 : 0);
 }
 
 }  // namespace
@@ -164,21 +182,24 @@ SString FileIndexEntry::extract(const SString& directory) const {
         throw LauncherException("Unable to open launcher file " + m_launcherFileName + ": " + systemError(errno));
     UniqueFd target = openTarget(directory, m_fileName, path, sourceStat);
 
-    // One progress step per chunk, also for a chunk cut short by the source's end.
-    FileRangeCopier copier(source.get(), target.get(), LauncherLayout::copyChunkSize);
-    const long end = m_offset + m_length;
-    long position = m_offset;
+    UIWorkScope work(WORK_EXTRACTING, m_length);
+    FileRangeCopier copier(source.get(), target.get(), kCopyBufferSize);
+    long copied = 0;
+    long unitsShown = 0;
     int writeError = 0;
-    bool sourceEnded = false;
-    while (position < end && !sourceEnded && writeError == 0) {
-        FileRangeCopier::Result chunk = copier.copy(position, std::min(LauncherLayout::copyChunkSize, end - position));
-        if (chunk.readError != 0)
+    bool stoppedEarly = false;
+    while (copied < m_length && !stoppedEarly) {
+        FileRangeCopier::Result part = copier.copy(m_offset + copied, std::min(kCopyRequest, m_length - copied));
+        if (part.readError != 0)
             throw LauncherException("Error reading launcher file " + m_launcherFileName + ": " +
-                                    systemError(chunk.readError));
-        writeError = chunk.writeError;
-        sourceEnded = chunk.sourceEnded;
-        PlatformImpl::advanceUIProgress(1);
-        position += chunk.copied;
+                                    systemError(part.readError));
+        copied += part.copied;
+        writeError = part.writeError;
+        stoppedEarly = part.sourceEnded || writeError != 0;
+        // Unit by unit: the row of marks breaks after the 70th as it always has.
+        for (long units = progressUnits(copied, stoppedEarly); unitsShown < units; ++unitsShown)
+            PlatformImpl::advanceUIProgress(1);
+        PlatformImpl::advanceUIWork(part.copied);
     }
     // Some file systems only report a full disk or quota when the file is closed.
     if (target.close() != 0 && writeError == 0)

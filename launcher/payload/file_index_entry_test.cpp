@@ -277,6 +277,36 @@ TEST_F(FileIndexEntryTest, ExactlyOneChunkIsOneProgressStep) {
     EXPECT_EQ(ui_progress, 1);
 }
 
+TEST_F(FileIndexEntryTest, ProgressCountsOneUnitPerChunkOfBytesHoweverFewCallsCopyThem) {
+    const long chunk = 61439;
+    struct Case {
+        long available; // bytes of the entry the launcher file holds
+        long length;    // bytes the index claims
+        int units;
+    } cases[] = {
+        {3 * 1024 * 1024 + 5, 3 * 1024 * 1024 + 5, 52}, // 51 full chunks and a part of one
+        {2 * chunk, 2 * chunk, 2},                      // whole chunks only
+        {2 * chunk, 2 * chunk + 100, 3},                // a third chunk finds the source's end
+        {chunk + 4, chunk + 100, 2},                    // the source ends inside the second chunk
+    };
+    for (const Case& c : cases) {
+        std::string data(static_cast<std::size_t>(c.available), '\0');
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 7 + i / 251);
+        std::string path = useLauncherFile({{3, 1, "big.jar", data}});
+        auto index = readIndex(path);
+        FileIndexEntry& entry = *index->at(0);
+        // The entry is made the last `available` bytes of the file.
+        std::string whole = TempDir::read(path);
+        entry.m_offset = static_cast<long>(whole.size()) - c.available;
+        entry.m_length = c.length;
+        PlatformImpl::setUIProgress(0);
+        SString written = entry.extract(dir.path().c_str());
+        EXPECT_EQ(TempDir::read(written.c_str()), whole.substr(whole.size() - c.available)) << c.length;
+        EXPECT_EQ(ui_progress, c.units) << c.length;
+    }
+}
+
 TEST_F(FileIndexEntryTest, ExtractedJVMInstallerIsExecutableOtherTypesKeepTheDefaultMode) {
     std::string path = useLauncherFile({{4, 1, "install.sh", "#!/bin/sh\necho hi\n"}, {5, 2, "Verify.class", "cafe"}});
     auto index = readIndex(path);

@@ -1,5 +1,6 @@
 #include "payload/file_range_copier.h"
 
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,74 +8,99 @@
 
 namespace {
 
-// Errors that mean "copy_file_range cannot serve this pair of files", not
-// "the copy failed": the bytes then go through the buffer instead.
-bool copyRangeUnsupported(int error) {
+#ifdef LAUNCHER_PORTABLE
+const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_READ_WRITE;
+#else
+const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_COPY_FILE_RANGE;
+#endif
+
+// The kernel moves at most this much per call (MAX_RW_COUNT, just under
+// 2 GiB); asking for more only makes it round down.
+const long kLargestRequest = 0x7ffff000L;
+
+// Errors that mean "this way cannot serve this pair of files", not "the copy
+// failed": the bytes then go the next way instead.
+bool unsupported(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-}  // namespace
+} // namespace
 
-FileRangeCopier::FileRangeCopier(int source, int target, long bufferSize)
-    : m_source(source), m_target(target), m_bufferSize(bufferSize) {}
+FileRangeCopier::Method FileRangeCopier::firstMethod() { return kFirstMethod; }
+
+FileRangeCopier::FileRangeCopier(int source, int target, long bufferSize, Method first)
+    : m_source(source), m_target(target), m_bufferSize(bufferSize), m_method(first) {}
 
 FileRangeCopier::Result FileRangeCopier::copy(long position, long count) {
     Result result;
     while (result.copied < count) {
-        long wanted = count - result.copied;
-        if (m_inKernel) {
-            off64_t in = position + result.copied;
-            ssize_t n = ::copy_file_range(m_source, &in, m_target, nullptr, static_cast<std::size_t>(wanted), 0);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (copyRangeUnsupported(errno)) {
-                    m_inKernel = false;
-                    continue;
-                }
-                result.writeError = errno;
-                return result;
-            }
-            if (n == 0) {
-                result.sourceEnded = true;
-                return result;
-            }
-            result.copied += n;
-            continue;
-        }
-
-        if (!m_buffer)
-            m_buffer = std::make_unique<char[]>(static_cast<std::size_t>(m_bufferSize));
-        ssize_t n = ::pread(m_source, m_buffer.get(), static_cast<std::size_t>(std::min(wanted, m_bufferSize)),
-                            position + result.copied);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result.readError = errno;
+        ssize_t n = copyOnce(position + result.copied, count - result.copied, result);
+        if (n < 0)
             return result;
-        }
         if (n == 0) {
             result.sourceEnded = true;
             return result;
         }
-        const char* data = m_buffer.get();
-        ssize_t left = n;
-        while (left > 0) {
-            ssize_t written = ::write(m_target, data, static_cast<std::size_t>(left));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                result.writeError = errno;
-                return result;
-            }
-            if (written == 0) {
-                result.writeError = EIO;
-                return result;
-            }
-            data += written;
-            left -= written;
-            result.copied += written;
-        }
+        result.copied += n;
     }
     return result;
+}
+
+ssize_t FileRangeCopier::copyOnce(long position, long count, Result& result) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min(count, kLargestRequest));
+    for (;;) {
+        off64_t in = position;
+        ssize_t n;
+        switch (m_method) {
+        case METHOD_COPY_FILE_RANGE:
+            n = ::copy_file_range(m_source, &in, m_target, nullptr, wanted, 0);
+            break;
+        case METHOD_SENDFILE:
+            n = ::sendfile64(m_target, m_source, &in, wanted);
+            break;
+        default:
+            return copyThroughBuffer(position, count, result);
+        }
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        // Nothing was moved by a call that failed, so the next way starts at
+        // the same position.
+        if (unsupported(errno)) {
+            m_method = static_cast<Method>(m_method + 1);
+            continue;
+        }
+        result.writeError = errno;
+        return -1;
+    }
+}
+
+ssize_t FileRangeCopier::copyThroughBuffer(long position, long count, Result& result) {
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(static_cast<std::size_t>(m_bufferSize));
+    ssize_t n;
+    while ((n = ::pread(m_source, m_buffer.get(), static_cast<std::size_t>(std::min(count, m_bufferSize)),
+                        position)) < 0) {
+        if (errno != EINTR) {
+            result.readError = errno;
+            return -1;
+        }
+    }
+    const char* data = m_buffer.get();
+    ssize_t left = n;
+    while (left > 0) {
+        ssize_t written = ::write(m_target, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            result.writeError = written < 0 ? errno : EIO;
+            // What did reach the target counts as copied.
+            result.copied += n - left;
+            return -1;
+        }
+        data += written;
+        left -= written;
+    }
+    return n;
 }

@@ -41,22 +41,65 @@ TEST_F(FileRangeCopierTest, CopiesARangeBetweenRegularFiles) {
     EXPECT_EQ(TempDir::read(dir.file("target")), content.substr(1000, 2500) + content.substr(0, 10));
 }
 
-TEST_F(FileRangeCopierTest, FallsBackToTheBufferWhereTheKernelCannotCopy) {
-    // copy_file_range serves regular files only: a pipe target needs the buffer.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
-    FileRangeCopier copier(source.get(), writeEnd.get(), 333);
-    FileRangeCopier::Result r = copier.copy(10, 4000);
-    EXPECT_EQ(r.copied, 4000);
+TEST_F(FileRangeCopierTest, CopiesARangeFarLargerThanTheBufferFromAnUnalignedOffset) {
+    // Far beyond any buffer: the kernel is asked for the whole range at once.
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 13 + i / 4093);
+    UniqueFd bigSource(::open(dir.write("big", big).c_str(), O_RDONLY));
+    UniqueFd target = createTarget();
+    FileRangeCopier copier(bigSource.get(), target.get(), 100);
+    FileRangeCopier::Result r = copier.copy(7, static_cast<long>(big.size()) - 7);
+    EXPECT_EQ(r.copied, static_cast<long>(big.size()) - 7);
     EXPECT_EQ(r.writeError, 0);
+    target.close();
+    EXPECT_EQ(TempDir::read(dir.file("target")), big.substr(7));
+}
+
+// What a pipe target receives from each way of copying, started at that way.
+std::string copyIntoPipe(int source, FileRangeCopier::Method first, FileRangeCopier::Method* used) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
+    FileRangeCopier copier(source, writeEnd.get(), 333, first);
+    FileRangeCopier::Result r = copier.copy(10, 4000);
+    *used = copier.method();
+    if (r.copied != 4000 || r.writeError != 0 || r.readError != 0)
+        return "copy failed";
     writeEnd.close();
     std::string got;
     char buffer[1024];
     ssize_t n;
     while ((n = ::read(readEnd.get(), buffer, sizeof buffer)) > 0)
         got.append(buffer, static_cast<std::size_t>(n));
-    EXPECT_EQ(got, content.substr(10, 4000));
+    return got;
+}
+
+TEST_F(FileRangeCopierTest, FallsBackAlongTheChainWhereAWayCannotServeThePair) {
+    struct Case {
+        FileRangeCopier::Method first;
+        FileRangeCopier::Method used;
+    } cases[] = {
+        // copy_file_range serves regular files only: a pipe takes sendfile.
+        {FileRangeCopier::METHOD_COPY_FILE_RANGE, FileRangeCopier::METHOD_SENDFILE},
+        {FileRangeCopier::METHOD_SENDFILE, FileRangeCopier::METHOD_SENDFILE},
+        // The buffer, as a portable build copies.
+        {FileRangeCopier::METHOD_READ_WRITE, FileRangeCopier::METHOD_READ_WRITE},
+    };
+    for (const Case& c : cases) {
+        FileRangeCopier::Method used;
+        EXPECT_EQ(copyIntoPipe(source.get(), c.first, &used), content.substr(10, 4000)) << c.first;
+        EXPECT_EQ(used, c.used) << c.first;
+    }
+}
+
+TEST_F(FileRangeCopierTest, ABuildStartsAtTheKernelCopyUnlessPortable) {
+#ifdef LAUNCHER_PORTABLE
+    EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_READ_WRITE);
+#else
+    EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_COPY_FILE_RANGE);
+#endif
 }
 
 TEST_F(FileRangeCopierTest, StopsAtTheEndOfTheSource) {

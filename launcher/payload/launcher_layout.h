@@ -18,7 +18,7 @@ public:
     static constexpr long trailerSize = 8;
     // Type, id, length, offset and name length; the name follows.
     static constexpr long entryHeaderSize = 15;
-    // Extraction copies at most this many bytes between two progress steps.
+    // Extraction counts one progress unit per this many bytes copied.
     static constexpr long copyChunkSize = 61439;
     // Largest position or length a signed 32-bit field can record.
     static constexpr long maxPosition = 0x7FFFFFFFL;

@@ -67,6 +67,7 @@ bool FileNavigator::process(const SString& root) {
                 stopped = processFile(path);
                 if (++fileCount % kFilesPerProgressMark == 0)
                     PlatformImpl::advanceUIProgress(1);
+                PlatformImpl::advanceUIWork(1);
             }
         }
     }

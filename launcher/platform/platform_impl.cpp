@@ -7,11 +7,15 @@
 
 #include "base/text_helpers.h"
 #include "catalog/msg_catalog.h"
+#include "platform/console_output.h"
 #include "platform/termination_signal_block.h"
 
 bool PlatformImpl::m_silent = false;
 UISubStatus PlatformImpl::m_subStatus = SUBSTATUS_NONE;
 SString PlatformImpl::m_subStatusData;
+UIWork PlatformImpl::m_work = WORK_NONE;
+long long PlatformImpl::m_workTotal = 0;
+long long PlatformImpl::m_workDone = 0;
 
 bool g_enableOutput = true;
 SString g_title;
@@ -32,9 +36,14 @@ const int kMsgScanning = 16;
 const int kMsgDestinationPrompt = 17;
 const int kMsgProgressMark = 18;
 const int kFirstIdentifierMessage = 19;
+const int kMsgExtracting = 54;
+const int kMsgFilesExamined = 55;
+const int kMsgJVMsTried = 56;
+const int kMsgReadingOutput = 57;
 const int kLastIdentifier = MSG_UNABLE_TO_OPEN_INPUT_FILE;
 
 const int kMarksPerRow = 70;
+const int kBarWidth = 20;
 
 // The catalog text as an SString; the catalog's buffer is released here.
 SString catalogText(int index, const char* arg = nullptr) {
@@ -49,20 +58,68 @@ void applyLineBreakRule() {
         ui_progressBlock = rows;
     }
 }
+
+// An amount of bytes with one decimal in the unit that suits `scale`, e.g.
+// "115.2" of "256.0 MiB": both sides of a fraction use the same unit.
+SString byteAmount(long long bytes, long long scale, bool withUnit) {
+    static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    double divisor = 1;
+    while (unit < 4 && scale >= 1024LL * static_cast<long long>(divisor)) {
+        divisor *= 1024;
+        ++unit;
+    }
+    char text[64];
+    if (unit == 0)
+        std::snprintf(text, sizeof text, "%lld%s%s", bytes, withUnit ? " " : "", withUnit ? units[0] : "");
+    else
+        std::snprintf(text, sizeof text, "%.1f%s%s", static_cast<double>(bytes) / divisor, withUnit ? " " : "",
+                      withUnit ? units[unit] : "");
+    return SString(text);
+}
+
+// The progress line of the current work.
+SString workLine(UIWork work, long long done, long long total) {
+    switch (work) {
+    case WORK_EXTRACTING: {
+        if (total <= 0)
+            return catalogText(kMsgExtracting) + "  " + byteAmount(done, done, true);
+        long long shown = done < total ? done : total;
+        int percent = static_cast<int>(shown * 100 / total);
+        int filled = static_cast<int>(shown * kBarWidth / total);
+        SString bar = "[";
+        bar.append(static_cast<unsigned>(filled), '#');
+        bar.append(static_cast<unsigned>(kBarWidth - filled), '-');
+        bar += "]";
+        char pct[8];
+        std::snprintf(pct, sizeof pct, "%3d%%", percent);
+        return catalogText(kMsgExtracting) + "  " + bar + " " + pct + "  " + byteAmount(shown, total, false) + "/" +
+               byteAmount(total, total, true);
+    }
+    case WORK_SCANNING:
+        return catalogText(kMsgScanning) + " " + catalogText(kMsgFilesExamined, convertToString(static_cast<long>(done)).c_str());
+    case WORK_SEARCHING:
+        return catalogText(kMsgSearchingJVM) + " " + catalogText(kMsgJVMsTried, convertToString(static_cast<long>(done)).c_str());
+    case WORK_CAPTURING:
+        return catalogText(kMsgReadingOutput, byteAmount(done, done, true).c_str());
+    default:
+        return SString();
+    }
+}
+
+bool progressLineShown() { return g_enableOutput && ConsoleOutput::hasProgressLine(); }
 } // namespace
 
 void writeLine(const SString& text) { writeLine(text.c_str()); }
 
 void writeLine(const char* text) {
     if (g_enableOutput)
-        std::printf("%s\n", text);
+        ConsoleOutput::writeLine(text);
 }
 
 void write(const char* text) {
-    if (g_enableOutput) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
-    }
+    if (g_enableOutput)
+        ConsoleOutput::write(text);
 }
 
 SString getLine() {
@@ -129,12 +186,12 @@ void PlatformImpl::advanceUIProgress(long units) {
     if (m_silent)
         return;
     ui_progress = static_cast<std::int32_t>(ui_progress + units);
-    if (!g_enableOutput)
+    if (!g_enableOutput || ConsoleOutput::hasProgressLine())
         return;
     if (units > 0) {
         SString mark = catalogText(kMsgProgressMark);
         for (long i = 0; i < units; ++i)
-            write(mark.c_str());
+            ConsoleOutput::writeMark(mark.c_str());
     }
     applyLineBreakRule();
 }
@@ -143,8 +200,49 @@ void PlatformImpl::setUIProgress(long value) {
     if (m_silent)
         return;
     ui_progress = static_cast<std::int32_t>(value);
-    if (g_enableOutput)
+    if (g_enableOutput && !ConsoleOutput::hasProgressLine())
         applyLineBreakRule();
+}
+
+void PlatformImpl::setUIWork(UIWork work, long long total, long long done) {
+    // Work that ends shows its last amount.
+    if (!m_silent && m_work != WORK_NONE && work != m_work && progressLineShown())
+        ConsoleOutput::drawProgressLine(workLine(m_work, m_workDone, m_workTotal), true);
+    m_work = work;
+    m_workTotal = total;
+    m_workDone = done;
+    if (!m_silent && work != WORK_NONE && progressLineShown())
+        ConsoleOutput::drawProgressLine(workLine(m_work, m_workDone, m_workTotal), false);
+}
+
+UIWork PlatformImpl::getUIWork() { return m_work; }
+long long PlatformImpl::getUIWorkTotal() { return m_workTotal; }
+long long PlatformImpl::getUIWorkDone() { return m_workDone; }
+
+void PlatformImpl::advanceUIWork(long long amount) {
+    if (m_work == WORK_NONE)
+        return;
+    m_workDone += amount;
+    if (m_silent || !progressLineShown())
+        return;
+    // The last step of known work is drawn at once: the line reaches 100%.
+    bool complete = m_workTotal > 0 && m_workDone >= m_workTotal;
+    if (complete || ConsoleOutput::progressLineDue())
+        ConsoleOutput::drawProgressLine(workLine(m_work, m_workDone, m_workTotal), complete);
+}
+
+void PlatformImpl::endUILine() {
+    if (!m_silent)
+        ConsoleOutput::endLine();
+}
+
+void PlatformImpl::finishUI() { ConsoleOutput::finish(); }
+
+void PlatformImpl::showUIError(const SString& text) {
+    if (m_silent)
+        return;
+    ConsoleOutput::endLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void PlatformImpl::showUI() {
@@ -164,7 +262,7 @@ bool PlatformImpl::isUIVisible() { return g_enableOutput; }
 
 void PlatformImpl::showUIMessage(const SString& text) {
     if (!m_silent)
-        std::printf("%s\n", text.c_str());
+        ConsoleOutput::writeLine(text.c_str());
 }
 
 void PlatformImpl::setUITitle(const SString& title) {
@@ -202,7 +300,7 @@ SString PlatformImpl::promptJVMDestinationDirectory() {
     if (m_silent)
         return SString();
     writeLine(catalogText(kMsgDestinationPrompt));
-    std::fflush(stdout);
+    ConsoleOutput::flush();
     return getLine();
 }
 
@@ -218,6 +316,10 @@ void PlatformImpl::resetForTesting() {
     g_title = SString();
     ui_progress = 0;
     ui_progressBlock = 0;
+    m_work = WORK_NONE;
+    m_workTotal = 0;
+    m_workDone = 0;
+    ConsoleOutput::resetForTesting(false);
     TerminationSignalBlock block;
     m_tempDir = SString();
     m_tempDirGiven = false;

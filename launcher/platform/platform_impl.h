@@ -26,6 +26,15 @@ enum UISubStatus {
     SUBSTATUS_VERIFYING = 3,
 };
 
+// Long work that the progress line on a terminal names.
+enum UIWork {
+    WORK_NONE = 0,
+    WORK_EXTRACTING = 1, // amounts in bytes, the total known
+    WORK_SCANNING = 2,   // amounts in files examined
+    WORK_SEARCHING = 3,  // amounts in JVMs tried
+    WORK_CAPTURING = 4,  // amounts in bytes of a command's output
+};
+
 // Identifier k is catalog message k + 19.
 enum MessageIdentifier {
     MSG_COULD_NOT_LOAD_INPUT_FILE = 0,
@@ -55,10 +64,30 @@ public:
     // prints nothing and records sub-status 0 with an empty text.
     static void setUISubStatus(UISubStatus subStatus, const SString& text);
     // Unless silent: adds `units` to the progress counter, one mark per unit
-    // while visible, then a line break after every completed row of 70.
+    // while visible, then a line break after every completed row of 70. On a
+    // terminal with a progress line only the counter moves.
     static void advanceUIProgress(long units);
     // Unless silent: sets the progress counter (the row count never shrinks).
     static void setUIProgress(long value);
+    // The work the progress line names from now on, and its total amount (0:
+    // not known, the line counts instead). UIWorkScope calls it.
+    static void setUIWork(UIWork work, long long total, long long done);
+    static UIWork getUIWork();
+    static long long getUIWorkTotal();
+    static long long getUIWorkDone();
+    // Adds `amount` to the work done. On a terminal (ConsoleOutput::
+    // hasProgressLine), unless silent or hidden, the progress line shows
+    // the work, a bar and a percentage where the total is known, else the
+    // amount; elsewhere nothing shows (the marks of advanceUIProgress do).
+    static void advanceUIWork(long long amount);
+    // Unless silent: ends an open row of marks or progress line and sends
+    // the console's buffered text, for what is written elsewhere next.
+    static void endUILine();
+    // Prints `text` on standard error after all console text so far, unless silent.
+    static void showUIError(const SString& text);
+    // At the end of the run: ends a progress line (a row of marks stays as
+    // it is) and sends the console's buffered text.
+    static void finishUI();
     // Makes the UI visible, unless silent (then it stays hidden).
     static void showUI();
     // Hides the UI; the argument has no effect on a console.
@@ -175,6 +204,9 @@ private:
     friend class TerminationSignals;
 
     static bool m_silent;
+    static UIWork m_work;
+    static long long m_workTotal;
+    static long long m_workDone;
     static UISubStatus m_subStatus;
     static SString m_subStatusData;
     static SString m_tempDir;
@@ -193,7 +225,8 @@ extern std::int32_t ui_progressBlock;
 // Low-level console output, gated by the UI's visibility.
 void writeLine(const SString& text);
 void writeLine(const char* text);
-// Prints `text` literally (never as a format) and flushes at once.
+// Prints `text` literally (never as a format); it goes out with the next
+// flush of the console's buffer (ConsoleOutput).
 void write(const char* text);
 // One whitespace-delimited word from standard input, at most 1023 characters;
 // empty at the end of input.

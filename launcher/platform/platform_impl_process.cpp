@@ -17,6 +17,7 @@
 #include "platform/platform_impl.h"
 #include "platform/termination_signal_block.h"
 #include "platform/termination_signals.h"
+#include "platform/ui_work_scope.h"
 
 namespace {
 const std::size_t kChunkSize = 4096;
@@ -187,6 +188,7 @@ void drainPipes(int outFd, int errFd, SString* out, SString* err, pid_t pid, Job
             if (count < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             PlatformImpl::advanceUIProgress(1);
+            PlatformImpl::advanceUIWork(count > 0 ? count : 0);
             if (count > 0) {
                 appendChunk(targets[i], chunk, static_cast<std::size_t>(count));
             } else {
@@ -216,8 +218,12 @@ int PlatformImpl::executeProcess(const SString& command, const SString& workingD
     if (capture && (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)))
         throw systemError("Couldn't create either stdout or stderr pipe: ", errno);
 
-    // Text the launcher has printed must come before the child's.
+    // Text the launcher has printed must come before the child's, and a
+    // command on the terminal starts on a line of its own.
+    if (!capture)
+        endUILine();
     std::fflush(nullptr);
+    UIWorkScope work(capture ? WORK_CAPTURING : WORK_NONE, 0);
 
     ChildSignalHold childSignal;
     // A command whose output is not captured works on the terminal.

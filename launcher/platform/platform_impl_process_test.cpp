@@ -152,6 +152,18 @@ TEST_F(PlatformImplProcessTest, WithoutCaptureTheChildWritesToTheLaunchersOutput
     EXPECT_EQ(untouched.str(), "keep");
 }
 
+TEST_F(PlatformImplProcessTest, ACommandOnTheTerminalStartsOnALineOfItsOwnAfterMarks) {
+    PlatformImpl::showUI();
+    std::string printed;
+    {
+        StdoutCapture terminal;
+        PlatformImpl::advanceUIProgress(9);
+        PlatformImpl::executeProcess("echo Hello from the installer", "", false, false, nullptr, nullptr);
+        printed = terminal.text();
+    }
+    EXPECT_EQ(printed, ".........\nHello from the installer\n");
+}
+
 TEST_F(PlatformImplProcessTest, TheConsoleFlagChangesNothing) {
     SString out, err;
     EXPECT_EQ(PlatformImpl::executeProcess("echo x", "", true, true, &out, &err), 0);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console_output.h"
+#include "platform/ui_work_scope.h"
 #include "testing/stdin_feed.h"
 #include "testing/stdout_capture.h"
 
@@ -186,6 +188,77 @@ TEST_F(PlatformImplConsoleTest, CompletingAtHundredEndsAShortRow) {
     PlatformImpl::setUIProgress(100);
     EXPECT_EQ(out.text(), ".....\n");
     EXPECT_EQ(ui_progress, 100);
+}
+
+TEST_F(PlatformImplConsoleTest, AMessageAfterMarksStartsOnALineOfItsOwn) {
+    StdoutCapture out;
+    PlatformImpl::advanceUIProgress(9);
+    PlatformImpl::showUIMessage("Launch script error: no command");
+    PlatformImpl::advanceUIProgress(2);
+    // Hidden or not, a message never continues the row.
+    PlatformImpl::hideUI(0);
+    PlatformImpl::showUIMessage("The JVM is not valid.");
+    EXPECT_EQ(out.text(), dots(9) + "\nLaunch script error: no command\n..\nThe JVM is not valid.\n");
+}
+
+TEST_F(PlatformImplConsoleTest, OnATerminalWorkShowsOneLineInsteadOfMarks) {
+    ConsoleOutput::resetForTesting(true);
+    StdoutCapture out;
+    {
+        UIWorkScope work(WORK_EXTRACTING, 4 * 1024 * 1024);
+        PlatformImpl::advanceUIProgress(35);
+        PlatformImpl::advanceUIWork(4 * 1024 * 1024);
+    }
+    PlatformImpl::setUIProgress(100);
+    PlatformImpl::showUIMessage("done");
+    EXPECT_EQ(out.text(), "\rExtracting files  [--------------------]   0%  0.0/4.0 MiB\033[K"
+                          "\rExtracting files  [####################] 100%  4.0/4.0 MiB\033[K\ndone\n");
+    EXPECT_EQ(ui_progress, 100);
+}
+
+TEST_F(PlatformImplConsoleTest, TheProgressLineNamesTheWorkAndItsAmount) {
+    struct Case {
+        UIWork work;
+        long long total;
+        long long done;
+        const char* line;
+    } cases[] = {
+        {WORK_EXTRACTING, 3000, 1500, "Extracting files  [##########----------]  50%  1.5/2.9 KiB"},
+        {WORK_EXTRACTING, 500, 500, "Extracting files  [####################] 100%  500/500 B"},
+        {WORK_SCANNING, 0, 123456, "Scanning disk(s) for a Java(tm) Virtual Machine... 123456 files examined"},
+        {WORK_SEARCHING, 0, 3, "Searching for Java(tm) Virtual Machine... 3 JVMs tried"},
+        {WORK_CAPTURING, 0, 5 * 1024 * 1024 / 2, "Reading the output of a command: 2.5 MiB"},
+    };
+    for (const Case& c : cases) {
+        PlatformImpl::resetForTesting();
+        ConsoleOutput::resetForTesting(true);
+        StdoutCapture out;
+        {
+            UIWorkScope work(c.work, c.total);
+            PlatformImpl::advanceUIWork(c.done);
+        }
+        ConsoleOutput::finish();
+        std::string text = out.text();
+        std::string last = text.substr(text.rfind('\r') + 1);
+        EXPECT_EQ(last, std::string(c.line) + "\033[K\n") << c.line;
+    }
+}
+
+TEST_F(PlatformImplConsoleTest, NoProgressLineWhenSilentOrHidden) {
+    for (bool silent : {true, false}) {
+        PlatformImpl::resetForTesting();
+        ConsoleOutput::resetForTesting(true);
+        if (silent)
+            PlatformImpl::setSilent(true);
+        else
+            PlatformImpl::hideUI(0);
+        StdoutCapture out;
+        UIWorkScope work(WORK_SCANNING, 0);
+        PlatformImpl::advanceUIWork(1000);
+        PlatformImpl::advanceUIProgress(1);
+        PlatformImpl::finishUI();
+        EXPECT_EQ(out.text(), "") << silent;
+    }
 }
 
 TEST_F(PlatformImplConsoleTest, SettingProgressWhileHiddenPrintsNoBreakButCounts) {
