@@ -10,7 +10,9 @@
 #include <string>
 
 #include "base/launcher_exception.h"
+#include "platform/console_output.h"
 #include "platform/platform_impl.h"
+#include "platform/ui_work_scope.h"
 #include "testing/stdout_capture.h"
 #include "testing/temp_dir.h"
 
@@ -162,6 +164,24 @@ TEST_F(PlatformImplProcessTest, ACommandOnTheTerminalStartsOnALineOfItsOwnAfterM
         printed = terminal.text();
     }
     EXPECT_EQ(printed, ".........\nHello from the installer\n");
+}
+
+TEST_F(PlatformImplProcessTest, ACommandOnTheTerminalStartsOnALineOfItsOwnAfterTheProgressLine) {
+    PlatformImpl::showUI();
+    ConsoleOutput::resetForTesting(true);
+    std::string printed;
+    {
+        StdoutCapture terminal;
+        {
+            UIWorkScope work(WORK_EXTRACTING, 100);
+            PlatformImpl::advanceUIWork(100);
+        }
+        PlatformImpl::executeProcess("echo Hello from the installer", "", false, false, nullptr, nullptr);
+        printed = terminal.text();
+    }
+    ConsoleOutput::resetForTesting(false);
+    EXPECT_EQ(printed.substr(printed.rfind('\r')),
+              "\rExtracting files  [####################] 100%  100/100 B\033[K\nHello from the installer\n");
 }
 
 TEST_F(PlatformImplProcessTest, TheConsoleFlagChangesNothing) {

@@ -201,6 +201,36 @@ TEST_F(PlatformImplConsoleTest, AMessageAfterMarksStartsOnALineOfItsOwn) {
     EXPECT_EQ(out.text(), dots(9) + "\nLaunch script error: no command\n..\nThe JVM is not valid.\n");
 }
 
+TEST_F(PlatformImplConsoleTest, AStatusLineAfterProgressStandsOnALineOfItsOwnInBothModes) {
+    struct Case {
+        bool terminal;
+        const char* expected;
+    } cases[] = {
+        // The status's own empty line ends the row of marks, as it always has.
+        {false, "...\nRunning Acme Installer...\n"},
+        // The progress line is ended and the status keeps its empty line.
+        {true, "\rScanning disk(s) for a Java(tm) Virtual Machine... 3000 files examined\033[K\n"
+               "Running Acme Installer...\n"},
+    };
+    for (const Case& c : cases) {
+        PlatformImpl::resetForTesting();
+        ConsoleOutput::resetForTesting(c.terminal);
+        g_title = "Acme";
+        StdoutCapture out;
+        {
+            UIWorkScope work(WORK_SCANNING, 0);
+            PlatformImpl::advanceUIWork(3000);
+            PlatformImpl::advanceUIProgress(3);
+        }
+        PlatformImpl::setUIStatus(STATUS_RUNNING);
+        std::string text = out.text();
+        // On a terminal only the last drawing of the line matters.
+        if (c.terminal)
+            text = text.substr(text.rfind('\r'));
+        EXPECT_EQ(text, c.expected) << c.terminal;
+    }
+}
+
 TEST_F(PlatformImplConsoleTest, OnATerminalWorkShowsOneLineInsteadOfMarks) {
     ConsoleOutput::resetForTesting(true);
     StdoutCapture out;
