@@ -25,10 +25,13 @@ gtest_discover_tests(machines_e2e_tests DISCOVERY_TIMEOUT 60)
 # The tests that differ between builds, per test program: "program=filter".
 # Tests that run a launcher file through /bin/sh, or the example installer
 # packed with this build's launcher, are left out: they would not run the
-# launcher under test.
+# launcher under test. So are the runs of the launcher over every byte of a
+# damaged file (thousands of runs: minutes under emulation); the numbers of
+# the file are read on every machine by every extraction, and what a damaged
+# file does once they are read does not depend on the machine.
 set(machines_everywhere
   "machines_e2e_tests=*"
-  "payload_e2e_tests=PayloadExtractTest.*:-PayloadExtractTest.WriteErrorGivesTheDiskSpaceMessageAndStatusOne"
+  "payload_e2e_tests=PayloadExtractTest.*:-PayloadExtractTest.WriteErrorGivesTheDiskSpaceMessageAndStatusOne:PayloadExtractTest.TruncatedAtEveryByteOfTheIndexAndTrailerNeverCrashes"
   "hardening_e2e_tests=HardeningDamagedFileTest.IntactFileLaunches"
   "instructions_e2e_tests=*"
   "launcher_e2e_tests=*"
@@ -43,14 +46,11 @@ endif()
 set(machines_portable_only
   "actions_e2e_tests=ActionsTest.SearchAll*"
   "rootrun_scan_e2e_tests=*"
-  "hardening_e2e_tests=HardeningTempDirTest.SearchAndLaunchAmongPlantedEntriesWriteThroughNone:HardeningDamagedFileTest.*"
+  "hardening_e2e_tests=HardeningTempDirTest.SearchAndLaunchAmongPlantedEntriesWriteThroughNone:HardeningDamagedFileTest.RandomBytesOfTheIndexChanged"
+  "payload_e2e_tests=PayloadExtractTest.TruncatedAtEveryByteOfTheIndexAndTrailerNeverCrashes"
   "launchscript_e2e_tests=LaunchScriptLaunchTest.*")
-# The file's numbers are big-endian: the index read at random damage on a
-# big-endian machine. A locale is this machine's little-endian data, which a
-# big-endian C library refuses, so the title in the user's encoding cannot
-# be shown there.
-set(machines_big_endian
-  "hardening_e2e_tests=HardeningDamagedFileTest.RandomBytesOfTheIndexChanged")
+# A locale is this machine's little-endian data, which a big-endian C
+# library refuses, so the title in the user's encoding cannot be shown there.
 set(machines_big_endian_skip "CommandLineTest.TitleEscapesAreWrittenInTheUsersEncoding")
 
 # machines_add_runs(<name> <launcher> <emulator> <platform> <program=filter>...)
@@ -73,7 +73,8 @@ function(machines_add_runs name launcher emulator platform)
 endfunction()
 
 if(LAUNCHER_PORTABLE_BUILD)
-  machines_add_runs(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher "" "" ${machines_everywhere} ${machines_portable_only})
+  set(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher)
+  machines_add_runs(portable ${portable} "" "" ${machines_everywhere} ${machines_portable_only})
 endif()
 
 # Each triplet of cmake/toolchains/ that was built below LAUNCHER_CROSS_BUILD.
@@ -86,7 +87,6 @@ if(LAUNCHER_CROSS_BUILD)
     set(runs ${machines_everywhere})
     if(cpu STREQUAL "s390x")
       list(TRANSFORM runs REPLACE "^launcher_e2e_tests=\\*$" "launcher_e2e_tests=*:-${machines_big_endian_skip}")
-      list(APPEND runs ${machines_big_endian})
     endif()
     set(cross ${LAUNCHER_CROSS_BUILD}/${triplet})
     machines_add_runs(${cpu} ${cross}/launcher/launcher "qemu-${cpu} -L /usr/${triplet}" linux-${cpu} ${runs})
