@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build build-asan test unit-asan demo install clean fuzz fuzz-deps cross portable
+.PHONY: all deps configure build build-asan test unit-asan e2e-asan demo install clean fuzz fuzz-deps cross portable
 
 all: build
 
@@ -39,16 +39,35 @@ build: configure
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target launcher_unit_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target launcher_unit_tests launcher
 
 unit-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The end-to-end tests of the launcher's own code paths (command line,
+# extraction, instructions, launch scripts, signals and job control, full disk,
+# temporary directories, hostile arguments) again, with the sanitized launcher
+# packed and run in place of $(BUILD)'s; test programs and mklauncher are
+# $(BUILD)'s. Left out: the damaged-file mutations, which start the launcher
+# hundreds of times (minutes under ASan for no other code path), and the tests
+# that run the example installer, packed with $(BUILD)'s launcher. Adds about
+# 20 s to make test.
+ASAN_E2E = launcher_e2e_tests=* payload_e2e_tests=* instructions_e2e_tests=* launchscript_e2e_tests=* \
+  endings_e2e_tests=* hardening_e2e_tests=-HardeningDamagedFileTest.*:HardeningSignalsTest.SignalAtARandomPoint*
+e2e-asan: build-asan
+	@set -f; for run in $(ASAN_E2E); do \
+	  program=$${run%%=*}; filter=$${run#*=}; \
+	  echo "== $$program ($$filter) with $(ASAN_BUILD)/launcher/launcher"; \
+	  LAUNCHER_UNDER_TEST=$(CURDIR)/$(ASAN_BUILD)/launcher/launcher \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(BUILD)/tests/$$program --gtest_brief=1 "--gtest_filter=$$filter" || exit 1; \
+	done
+
 # The other builds first: the build tree's toolkit takes in the cross stubs.
 test: portable cross build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) unit-asan
+	$(MAKE) unit-asan e2e-asan
 
 # The launcher with POSIX calls only; make test runs its end-to-end tests.
 PORTABLE_BUILD ?= build-portable
