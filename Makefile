@@ -4,17 +4,18 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build build-asan test unit-asan e2e-asan demo install clean fuzz fuzz-deps cross portable
+.PHONY: all deps configure build build-asan test unit-asan e2e-asan clang demo install clean fuzz fuzz-deps cross portable
 
 all: build
 
 # Tools the build needs; installed as root from Debian, otherwise the command is printed.
-DEB_PACKAGES = cmake g++ make libgtest-dev openjdk-17-jdk-headless groff-base
+DEB_PACKAGES = cmake g++ clang make libgtest-dev openjdk-17-jdk-headless groff-base
 deps:
 	@missing=""; \
 	command -v cmake >/dev/null || missing="$$missing cmake"; \
 	command -v groff >/dev/null || missing="$$missing groff-base"; \
 	command -v g++ >/dev/null || missing="$$missing g++"; \
+	command -v clang++ >/dev/null || missing="$$missing clang"; \
 	[ -f /usr/include/gtest/gtest.h ] || missing="$$missing libgtest-dev"; \
 	command -v javac >/dev/null || missing="$$missing openjdk-17-jdk-headless"; \
 	for triplet in $(CROSS_TRIPLETS); do \
@@ -63,6 +64,15 @@ e2e-asan: build-asan
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    $(BUILD)/tests/$$program --gtest_brief=1 "--gtest_filter=$$filter" || exit 1; \
 	done
+
+# The launcher, mklauncher and the unit tests built with clang++, every
+# warning an error: the sources stay warning-free with both compilers. Not
+# part of make test: a second full build of the libraries and unit tests.
+CLANG_BUILD ?= build-clang
+clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror -DLAUNCHER_NATIVE=OFF $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target launcher mklauncher launcher_unit_tests
 
 # The other builds first: the build tree's toolkit takes in the cross stubs.
 test: portable cross build
@@ -133,4 +143,4 @@ fuzz: deps fuzz-deps
 	FUZZ_PARALLEL=$(FUZZ_PARALLEL) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PORTABLE_BUILD) $(CROSS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PORTABLE_BUILD) $(CROSS_BUILD)
