@@ -9,7 +9,6 @@
 
 #include "base/launcher_exception.h"
 #include "base/dir_ptr.h"
-#include "base/unique_fd.h"
 #include "file_writer.h"
 #include "simple_installer.h"
 
@@ -46,13 +45,9 @@ std::string replaced(std::string text, const std::string& placeholder, const std
 }
 
 bool isEmptyDirectory(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd)
-        return false;
-    DirPtr dir(::fdopendir(fd.get()));
+    DirPtr dir = openDirectory(path.c_str(), O_NOFOLLOW);
     if (!dir)
         return false;
-    fd.release();
     while (struct dirent* entry = ::readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             return false;

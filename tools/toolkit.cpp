@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "base/dir_ptr.h"
-#include "base/unique_fd.h"
 
 // The build writes the layout it installs into these (tools/CMakeLists.txt).
 const char* const Toolkit::directoryFromProgram = MKLAUNCHER_TOOLKIT_FROM_PROGRAM;
@@ -58,13 +57,9 @@ std::string Toolkit::runningProgram(const char* argv0) {
 std::vector<std::string> Toolkit::platforms() const {
     std::vector<std::string> names;
     const std::string stubs = m_directory + "/" + stubsDirectory;
-    UniqueFd fd(::open(stubs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return names;
-    DirPtr dir(::fdopendir(fd.get()));
+    DirPtr dir = openDirectory(stubs.c_str());
     if (!dir)
         return names;
-    fd.release();
     while (struct dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK))
