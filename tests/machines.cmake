@@ -75,6 +75,11 @@ endfunction()
 if(LAUNCHER_PORTABLE_BUILD)
   set(portable ${LAUNCHER_PORTABLE_BUILD}/launcher/launcher)
   machines_add_runs(portable ${portable} "" "" ${machines_everywhere} ${machines_portable_only})
+  find_program(NM_EXECUTABLE nm)
+  if(NM_EXECUTABLE)
+    add_test(NAME machines.portable.posix_only COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/machines_posix_only.sh ${NM_EXECUTABLE} ${portable})
+    set_tests_properties(machines.portable.posix_only PROPERTIES LABELS machines)
+  endif()
 endif()
 
 # Each triplet of cmake/toolchains/ that was built below LAUNCHER_CROSS_BUILD.

@@ -1,6 +1,8 @@
 #include "payload/file_range_copier.h"
 
+#ifndef LAUNCHER_PORTABLE
 #include <sys/sendfile.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@ namespace {
 const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_READ_WRITE;
 #else
 const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_COPY_FILE_RANGE;
-#endif
 
 // The kernel moves at most this much per call (MAX_RW_COUNT, just under
 // 2 GiB); asking for more only makes it round down.
@@ -23,6 +24,7 @@ const long kLargestRequest = 0x7ffff000L;
 bool unsupported(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
 }
+#endif
 
 } // namespace
 
@@ -47,6 +49,10 @@ FileRangeCopier::Result FileRangeCopier::copy(long position, long count) {
 }
 
 ssize_t FileRangeCopier::copyOnce(long position, long count, Result& result) {
+#ifdef LAUNCHER_PORTABLE
+    m_method = METHOD_READ_WRITE;
+    return copyThroughBuffer(position, count, result);
+#else
     const std::size_t wanted = static_cast<std::size_t>(std::min(count, kLargestRequest));
     for (;;) {
         off64_t in = position;
@@ -74,6 +80,7 @@ ssize_t FileRangeCopier::copyOnce(long position, long count, Result& result) {
         result.writeError = errno;
         return -1;
     }
+#endif
 }
 
 ssize_t FileRangeCopier::copyThroughBuffer(long position, long count, Result& result) {

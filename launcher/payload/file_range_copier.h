@@ -4,7 +4,8 @@
 // way the pair turns out not to support is left for the next for good:
 // copy_file_range (in the kernel, no user buffer), sendfile (in the kernel,
 // any target), then read and write through one buffer of `bufferSize` bytes.
-// A build with LAUNCHER_PORTABLE starts at read and write.
+// A build with LAUNCHER_PORTABLE uses read and write alone, whatever
+// `first` says: the calls that copy in the kernel are Linux's own.
 
 #include <sys/types.h>
 
