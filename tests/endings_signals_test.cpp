@@ -55,15 +55,7 @@ protected:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            int in = ::open("/dev/null", O_RDONLY);
-            int out = ::open(output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || ::chdir(ws.work().c_str()) != 0)
-                ::_exit(125);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::setenv("LANG", "C", 1);
-            ::setenv("TMPDIR", ws.tmp().c_str(), 1);
+            ws.enterRunInChild(output());
             ::execl(launcher.c_str(), launcher.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

@@ -52,15 +52,7 @@ protected:
         pid_t pid = ::fork();
         if (pid == 0) {
             ::setpgid(0, 0);
-            int in = ::open("/dev/null", O_RDONLY);
-            int out = ::open(output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || ::chdir(ws.work().c_str()) != 0)
-                ::_exit(125);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::setenv("LANG", "C", 1);
-            ::setenv("TMPDIR", ws.tmp().c_str(), 1);
+            ws.enterRunInChild(output());
             std::vector<char*> args;
             for (const std::string& a : argv)
                 args.push_back(const_cast<char*>(a.c_str()));

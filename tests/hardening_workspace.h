@@ -5,12 +5,14 @@
 // behind. Header-only: only the hardening tests use it.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +54,22 @@ public:
         options.setEnv.emplace("LANG", "C");
         options.setEnv.emplace("TMPDIR", tmp());
         return runProcess(argv, options);
+    }
+
+    // In a forked child, before it runs a program as run() would: standard
+    // input from /dev/null, output and errors into the file `output`, the
+    // working directory, LANG=C and the workspace's TMPDIR. Ends the child
+    // with status 125 when that fails.
+    void enterRunInChild(const std::string& output) const {
+        int in = ::open("/dev/null", O_RDONLY);
+        int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || ::chdir(work().c_str()) != 0)
+            ::_exit(125);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::setenv("LANG", "C", 1);
+        ::setenv("TMPDIR", tmp().c_str(), 1);
     }
 
     // The names in `path` ("." and ".." left out).
