@@ -1,7 +1,9 @@
 #include "payload/file_range_copier.h"
 
 #ifndef LAUNCHER_PORTABLE
+#include <sys/mman.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #endif
 #include <unistd.h>
 
@@ -13,7 +15,28 @@ namespace {
 #ifdef LAUNCHER_PORTABLE
 const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_READ_WRITE;
 #else
-const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_COPY_FILE_RANGE;
+const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_MAP_WRITE;
+
+// Mapped at a time: few calls, and little of the source resident at once.
+const long kMapWindow = 2L << 20;
+
+// Unmaps what it holds when it goes.
+class Mapping {
+public:
+    Mapping(void* address, std::size_t length) : m_address(address), m_length(length) {}
+    ~Mapping() {
+        if (m_address != MAP_FAILED)
+            ::munmap(m_address, m_length);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    bool valid() const { return m_address != MAP_FAILED; }
+    const char* at(long offset) const { return static_cast<const char*>(m_address) + offset; }
+
+private:
+    void* m_address;
+    std::size_t m_length;
+};
 
 // The kernel moves at most this much per call (MAX_RW_COUNT, just under
 // 2 GiB); asking for more only makes it round down.
@@ -58,6 +81,12 @@ ssize_t FileRangeCopier::copyOnce(long position, long count, Result& result) {
         off64_t in = position;
         ssize_t n;
         switch (m_method) {
+        case METHOD_MAP_WRITE:
+            n = copyThroughMapping(position, count, result);
+            if (n != -2)
+                return n;
+            m_method = METHOD_COPY_FILE_RANGE;
+            continue;
         case METHOD_COPY_FILE_RANGE:
             n = ::copy_file_range(m_source, &in, m_target, nullptr, wanted, 0);
             break;
@@ -110,4 +139,47 @@ ssize_t FileRangeCopier::copyThroughBuffer(long position, long count, Result& re
         left -= written;
     }
     return n;
+}
+
+ssize_t FileRangeCopier::copyThroughMapping(long position, long count, Result& result) {
+#ifdef LAUNCHER_PORTABLE
+    (void)position;
+    (void)count;
+    (void)result;
+    return -2;
+#else
+    const long page = ::sysconf(_SC_PAGESIZE);
+    struct stat source;
+    off_t target = ::lseek(m_target, 0, SEEK_CUR);
+    // Where both start at the same place within a page the kernel's own copy
+    // is as good (or clones); a target that is no regular file has no position.
+    if (page <= 0 || target < 0 || (position - target) % page == 0 || ::fstat(m_source, &source) != 0 ||
+        !S_ISREG(source.st_mode))
+        return -2;
+    // Never mapped past the source's end. The launcher's own code is mapped
+    // from the same file: a file that shrinks while it runs ends it either way.
+    if (position >= source.st_size)
+        return 0;
+    const long n = std::min({count, kMapWindow, static_cast<long>(source.st_size) - position});
+    const long start = position - position % page;
+    const std::size_t length = static_cast<std::size_t>(position - start + n);
+    Mapping mapping(::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, m_source, start), length);
+    if (!mapping.valid())
+        return (errno == ENODEV || errno == EACCES || unsupported(errno)) ? -2 : (result.readError = errno, -1);
+    const char* data = mapping.at(position - start);
+    long left = n;
+    while (left > 0) {
+        ssize_t written = ::write(m_target, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            result.writeError = written < 0 ? errno : EIO;
+            result.copied += n - left;
+            return -1;
+        }
+        data += written;
+        left -= written;
+    }
+    return n;
+#endif
 }

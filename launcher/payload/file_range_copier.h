@@ -2,8 +2,11 @@
 // Copies byte ranges from one open file to another with as few system calls
 // as the pair of files allows. The ways to copy are tried in one order, and a
 // way the pair turns out not to support is left for the next for good:
-// copy_file_range (in the kernel, no user buffer), sendfile (in the kernel,
-// any target), then read and write through one buffer of `bufferSize` bytes.
+// mapping the source and writing from the mapping (only where the range does
+// not start at the same place within a page in both files: the kernel's own
+// copy would then split every page over two target pages), copy_file_range
+// (in the kernel, no user buffer), sendfile (in the kernel, any target), then
+// read and write through one buffer of `bufferSize` bytes.
 // A build with LAUNCHER_PORTABLE uses read and write alone, whatever
 // `first` says: the calls that copy in the kernel are Linux's own.
 
@@ -14,6 +17,7 @@
 class FileRangeCopier {
 public:
     enum Method {
+        METHOD_MAP_WRITE,
         METHOD_COPY_FILE_RANGE,
         METHOD_SENDFILE,
         METHOD_READ_WRITE,
@@ -49,6 +53,9 @@ private:
     ssize_t copyOnce(long position, long count, Result& result);
     // read and write through the buffer; same contract as copyOnce.
     ssize_t copyThroughBuffer(long position, long count, Result& result);
+    // write from a mapping of the source; same contract as copyOnce, and -2
+    // when the pair of files is not one this way serves.
+    ssize_t copyThroughMapping(long position, long count, Result& result);
 
     int m_source;
     int m_target;

@@ -56,6 +56,34 @@ TEST_F(FileRangeCopierTest, CopiesARangeFarLargerThanTheBufferFromAnUnalignedOff
     EXPECT_EQ(TempDir::read(dir.file("target")), big.substr(7));
 }
 
+TEST_F(FileRangeCopierTest, WhereTheRangeLiesDecidesBetweenTheMappingAndTheKernelCopy) {
+    // Enough for several windows of the mapping, and a last part window.
+    std::string big((5 << 20) + 4099, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 17 + i / 4091);
+    UniqueFd bigSource(::open(dir.write("big", big).c_str(), O_RDONLY));
+    struct Case {
+        long position;
+        FileRangeCopier::Method used;
+    } cases[] = {
+        // Another place within a page than the target's start: mapped.
+        {4099, FileRangeCopier::METHOD_MAP_WRITE},
+        // The same place within a page: the kernel copies.
+        {8192, FileRangeCopier::METHOD_COPY_FILE_RANGE},
+    };
+    for (const Case& c : cases) {
+        UniqueFd target = createTarget();
+        FileRangeCopier copier(bigSource.get(), target.get(), 100, FileRangeCopier::METHOD_MAP_WRITE);
+        // Past the end: the copy stops there.
+        FileRangeCopier::Result r = copier.copy(c.position, static_cast<long>(big.size()));
+        EXPECT_EQ(r.copied, static_cast<long>(big.size()) - c.position) << c.position;
+        EXPECT_TRUE(r.sourceEnded) << c.position;
+        EXPECT_EQ(copier.method(), c.used) << c.position;
+        target.close();
+        EXPECT_EQ(TempDir::read(dir.file("target")), big.substr(static_cast<std::size_t>(c.position))) << c.position;
+    }
+}
+
 // What a pipe target receives from each way of copying, started at that way.
 std::string copyIntoPipe(int source, FileRangeCopier::Method first, FileRangeCopier::Method* used) {
     int fds[2];
@@ -81,7 +109,9 @@ TEST_F(FileRangeCopierTest, FallsBackAlongTheChainWhereAWayCannotServeThePair) {
         FileRangeCopier::Method first;
         FileRangeCopier::Method used;
     } cases[] = {
-        // copy_file_range serves regular files only: a pipe takes sendfile.
+        // A pipe has no position to map for, and copy_file_range serves
+        // regular files only: it takes sendfile.
+        {FileRangeCopier::METHOD_MAP_WRITE, FileRangeCopier::METHOD_SENDFILE},
         {FileRangeCopier::METHOD_COPY_FILE_RANGE, FileRangeCopier::METHOD_SENDFILE},
         {FileRangeCopier::METHOD_SENDFILE, FileRangeCopier::METHOD_SENDFILE},
         // The buffer, as a portable build copies.
@@ -94,11 +124,11 @@ TEST_F(FileRangeCopierTest, FallsBackAlongTheChainWhereAWayCannotServeThePair) {
     }
 }
 
-TEST_F(FileRangeCopierTest, ABuildStartsAtTheKernelCopyUnlessPortable) {
+TEST_F(FileRangeCopierTest, ABuildStartsAtTheMappingUnlessPortable) {
 #ifdef LAUNCHER_PORTABLE
     EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_READ_WRITE);
 #else
-    EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_COPY_FILE_RANGE);
+    EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_MAP_WRITE);
 #endif
 }
 
