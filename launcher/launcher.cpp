@@ -27,6 +27,8 @@ SString Launcher::m_userJavaHome;
 long Launcher::m_numericVariables[5] = {0, 0, 0, 0, 0};
 bool Launcher::m_showJavaConsole = false;
 int Launcher::m_exitStatus = 0;
+bool Launcher::m_launched = false;
+Launcher::ActionOutcome Launcher::m_actionOutcome = Launcher::ACTION_NONE;
 bool Launcher::m_errorShown = false;
 
 namespace {
@@ -43,12 +45,33 @@ Launcher::~Launcher() { PlatformImpl::cleanup(); }
 int Launcher::process(StringDeque& args, const SString& launcherFileName) {
     m_launcherFileName = launcherFileName;
     processCmdLine(args);
-    return m_exitStatus;
+    return runStatus();
 }
+
+int Launcher::runStatus() {
+    if (m_launched)
+        return m_exitStatus;
+    // A script cannot read the console: how the run ended must show in the status.
+    switch (m_actionOutcome) {
+    case ACTION_FOUND_NO_JVM:
+        return kExitNoJVMFound;
+    case ACTION_FAILED:
+        return kExitActionFailed;
+    case ACTION_NONE:
+    case ACTION_SUCCEEDED:
+        break;
+    }
+    return 0;
+}
+
+void Launcher::setActionOutcome(ActionOutcome outcome) { m_actionOutcome = outcome; }
 
 int Launcher::processCmdLine(const StringDeque& args) {
     PlatformImpl::setUIProgress(0);
     bool runFlag = true;
+    // The listing waits for every option: a -qf:javahome or -qf:in after it counts too.
+    bool listJVMsAsked = false;
+    bool listWithScan = false;
     const long count = args.size();
     for (long i = 0; i < count; ++i) {
         const SString& arg = args.at(i);
@@ -93,22 +116,38 @@ int Launcher::processCmdLine(const StringDeque& args) {
             runFlag = false;
         } else if (arg == "-qf:javaconsole") {
             m_showJavaConsole = true;
+        } else if (arg == "-qf:jvms" || arg == "-qf:alljvms") {
+            listJVMsAsked = true;
+            listWithScan = listWithScan || arg == "-qf:alljvms";
+            runFlag = false;
         } else {
             m_passThroughArgs.push_back(arg);
         }
     }
 
+    if (listJVMsAsked) {
+        // The listing is all the run does, and all it prints: the title that
+        // loading the launch script shows would be a line of its own.
+        PlatformImpl::hideUI(0);
+        loadLauncherFile();
+        listJVMs(listWithScan);
+        runFlag = false;
+    }
     if (runFlag) {
-        requireSafeLauncherFileName();
-        try {
-            m_inputFiles.load(true);
-        } catch (const LauncherException& e) {
-            throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
-        }
+        loadLauncherFile();
         run();
         PlatformImpl::setUIProgress(100);
     }
     return 0;
+}
+
+void Launcher::loadLauncherFile() {
+    requireSafeLauncherFileName();
+    try {
+        m_inputFiles.load(true);
+    } catch (const LauncherException& e) {
+        throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
+    }
 }
 
 void Launcher::failWithMessage(const SString& text) {
@@ -180,11 +219,7 @@ void Launcher::processInputFile(const SString& fileName, bool& runFlag) {
         throw;
     }
 
-    try {
-        m_inputFiles.load(true);
-    } catch (const LauncherException& e) {
-        throw LauncherException(PlatformImpl::getMessageText(MSG_UNABLE_TO_LOAD_INDEX) + e.m_message);
-    }
+    loadLauncherFile();
 
     if (showProgress)
         PlatformImpl::setUIProgress(0);
@@ -293,7 +328,10 @@ LauncherInputFiles& Launcher::inputFiles() { return m_inputFiles; }
 const StringDeque& Launcher::passThroughArgs() { return m_passThroughArgs; }
 bool Launcher::showJavaConsole() { return m_showJavaConsole; }
 int Launcher::exitStatus() { return m_exitStatus; }
-void Launcher::setExitStatus(int status) { m_exitStatus = status; }
+void Launcher::setExitStatus(int status) {
+    m_exitStatus = status;
+    m_launched = true;
+}
 bool Launcher::errorShown() { return m_errorShown; }
 
 void Launcher::resetForTesting() {
@@ -308,5 +346,7 @@ void Launcher::resetForTesting() {
         n = 0;
     m_showJavaConsole = false;
     m_exitStatus = 0;
+    m_launched = false;
+    m_actionOutcome = ACTION_NONE;
     m_errorShown = false;
 }

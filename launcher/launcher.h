@@ -20,8 +20,17 @@ public:
     Launcher& operator=(const Launcher&) = delete;
 
     // --- Entry -----------------------------------------------------------------
+    // The exit status of a run that ended without starting the installer
+    // because no JVM was found.
+    static constexpr int kExitNoJVMFound = 83;
+    // The exit status of a run whose last action failed otherwise.
+    static constexpr int kExitActionFailed = 1;
+
     // Stores the launcher file name and processes the arguments; returns the
-    // run's exit status (the started installer's status, else 0).
+    // run's exit status: the started installer's status when one was
+    // started; else kExitNoJVMFound when the last action that finds,
+    // verifies or installs a JVM found none, kExitActionFailed when it failed
+    // otherwise (or -qf:jvms saw no accepted JVM), else 0.
     static int process(StringDeque& args, const SString& launcherFileName);
     // Applies the -qf: options in order and runs the instructions unless an
     // option or input-file action ended the run. Failures leave as LauncherException.
@@ -52,7 +61,10 @@ public:
     static bool showJavaConsole();
     // The exit status of the last installer started; 0 when none ran.
     static int exitStatus();
+    // Records the status of an installer that was started.
     static void setExitStatus(int status);
+    // The status process() returns for the run so far.
+    static int runStatus();
     // Whether the failure that ends the run was already shown on the console.
     static bool errorShown();
 
@@ -68,12 +80,23 @@ public:
     static void launch(const SString& descriptorPath, short seconds);
     static void ilaunch(long fileId, short seconds);
     static void initializeUI();
+    // -qf:jvms (and with `withScan` -qf:alljvms): one line per JVM home the
+    // search can reach, "home<TAB>java.version<TAB>java.vendor<TAB>source<TAB>
+    // ids", the ids (file ids of embedded descriptors, paths of an input
+    // file's) of the descriptors that accept it, or "-". The run's status is
+    // 0 when a descriptor accepts one, else kExitActionFailed.
+    static void listJVMs(bool withScan);
 
     // Restores the initial state; for tests that drive several runs in one process.
     static void resetForTesting();
 
 private:
     static void processInputFile(const SString& fileName, bool& runFlag);
+    // Loads the launcher file with its tag files unless that happened already.
+    static void loadLauncherFile();
+    // What the last action that finds, verifies or installs a JVM left.
+    enum ActionOutcome { ACTION_NONE, ACTION_SUCCEEDED, ACTION_FOUND_NO_JVM, ACTION_FAILED };
+    static void setActionOutcome(ActionOutcome outcome);
     static void extractEmbeddedFiles();
     // Shows `text` on the console and ends the run with it as the failure.
     [[noreturn]] static void failWithMessage(const SString& text);
@@ -92,5 +115,7 @@ private:
     static long m_numericVariables[5];
     static bool m_showJavaConsole;
     static int m_exitStatus;
+    static bool m_launched;
+    static ActionOutcome m_actionOutcome;
     static bool m_errorShown;
 };

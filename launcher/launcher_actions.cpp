@@ -9,6 +9,8 @@
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_files.h"
 #include "jvm/jvm_match.h"
+#include "jvm/jvm_sighting.h"
+#include "jvm_refusal_report.h"
 #include "launcher.h"
 #include "launcher_input_files.h"
 #include "launchscript/command_words.h"
@@ -61,9 +63,14 @@ void Launcher::findJVM(bool showUI, bool showFailMsg) {
     setStringVariable(1, "");
     setStringVariable(2, "");
     setLongVariable(1, 0);
+    // A Java home the user named and that is not used is news to whoever
+    // watches the console; why nothing was found belongs with the failure
+    // message, which a script that has a way out (INSTALL_JVM) turns off.
+    // Tooling that reads result lines and asked for no console gets nothing.
+    JVMRefusalReport report(showUI || showFailMsg, showFailMsg);
     try {
         JVMMatchPtrDeque matches;
-        m_inputFiles.getJVMFiles().search(matches, m_userJavaHome);
+        m_inputFiles.getJVMFiles().search(matches, m_userJavaHome, &report);
         JVMMatch* match = matches.at(0);
         if (match) {
             SString jvmFile = match->writeNewJVMFile();
@@ -73,13 +80,17 @@ void Launcher::findJVM(bool showUI, bool showFailMsg) {
             setStringVariable(1, home);
             setStringVariable(2, jvmFile);
             setLongVariable(1, 1);
+            setActionOutcome(ACTION_SUCCEEDED);
         } else {
             SString text = PlatformImpl::getMessageText(MSG_NO_MATCHING_JVM);
             logMessage(text, LOG_INFO);
             if (showFailMsg)
                 PlatformImpl::showUIMessage(text);
+            report.listAttempts(m_inputFiles.getJVMFiles().attempts().all());
+            setActionOutcome(ACTION_FOUND_NO_JVM);
         }
     } catch (const LauncherException& e) {
+        setActionOutcome(ACTION_FAILED);
         SString text = PlatformImpl::getMessageText(MSG_NO_MATCHING_JVM) + e.m_message;
         logMessage(escapeControlChars(text), LOG_ERROR);
         if (showFailMsg)
@@ -112,6 +123,7 @@ void Launcher::searchAll(bool showUI, bool showFailMsg) {
     try {
         JVMMatchPtrDeque matches;
         m_inputFiles.getJVMFiles().searchAll(matches, false);
+        setActionOutcome(matches.empty() ? ACTION_FOUND_NO_JVM : ACTION_SUCCEEDED);
         printNumber(matches.size());
         for (long i = 0; i < matches.size(); ++i) {
             JVMMatch* match = matches.at(i);
@@ -121,6 +133,7 @@ void Launcher::searchAll(bool showUI, bool showFailMsg) {
             printLine(jvmFile);
         }
     } catch (const LauncherException& e) {
+        setActionOutcome(ACTION_FAILED);
         SString text = PlatformImpl::getMessageText(MSG_UNABLE_TO_SEARCH_ALL) + e.m_message;
         logMessage(escapeControlChars(text), LOG_ERROR);
         if (showFailMsg)
@@ -146,14 +159,18 @@ void Launcher::verifyJVM(bool showUI, bool showFailMsg, long fileId) {
 
 void Launcher::verifyJVM(bool showUI, bool showFailMsg, TagFile& descriptor, const SString& javaHome) {
     setLongVariable(1, 0);
+    setActionOutcome(ACTION_FAILED);
     if (showUI)
         PlatformImpl::setUISubStatus(SUBSTATUS_VERIFYING, descriptor.getTagValue("DESC", 0));
     JVMFile jvm(descriptor, m_inputFiles);
+    // A JVM that a search of this run started already is not started again.
+    jvm.setProbes(&m_inputFiles.getJVMFiles().probes());
     SString dir, name;
     m_inputFiles.getJVMFiles().writeVerifyClass(dir, name);
     std::unique_ptr<JVMMatch> match(javaHome.empty() ? jvm.verify(dir, name) : jvm.verify(javaHome, dir, name));
     if (match) {
         setLongVariable(1, 1);
+        setActionOutcome(ACTION_SUCCEEDED);
         SString home = descriptor.getTagValue("JVM_HOME", 0);
         setStringVariable(1, home);
         logMessage("After VERIFY, the jvm home is " + escapeControlChars(home), LOG_INFO);
@@ -173,6 +190,7 @@ void Launcher::verifyJVM(bool showUI, bool showFailMsg, const SString& descripto
 void Launcher::installJVM(InstallJVMOption option) {
     setLongVariable(1, 0);
     setStringVariable(1, "");
+    setActionOutcome(ACTION_FAILED);
     if (option == INSTALL_JVM_TEMP_SILENT) {
         PlatformImpl::hideUI(0);
     } else {
@@ -209,12 +227,14 @@ void Launcher::installJVM(InstallJVMOption option) {
         writeInstalledDescriptor(descriptor, jvmFile);
         setLongVariable(1, 1);
         setStringVariable(1, jvmFile);
+        setActionOutcome(ACTION_SUCCEEDED);
     } else {
         logMessage("Invalid bundled JVM. Missing 'jvm' file.", LOG_ERROR);
     }
 }
 
 void Launcher::installJVM(bool, bool, const SString& installer, const SString& installDir) {
+    setActionOutcome(ACTION_FAILED);
     // The installer is a path, one word whatever it holds, never shell text.
     PlatformImpl::executeProcess(CommandWords::doubleQuoted(installer), installDir, false, false, nullptr, nullptr);
     SString jvmFile = jvmFileIn(installDir);
@@ -225,6 +245,7 @@ void Launcher::installJVM(bool, bool, const SString& installer, const SString& i
     descriptor.setDynamicJVMTags(installDir, jvmFile, false);
     writeInstalledDescriptor(descriptor, jvmFile);
     printLine(jvmFile);
+    setActionOutcome(ACTION_SUCCEEDED);
 }
 
 namespace {
@@ -257,6 +278,43 @@ void Launcher::ilaunch(long fileId, short seconds) {
         return;
     }
     launchWith(*script, *entry->getTagFile(), seconds);
+}
+
+namespace {
+// How the listing names a descriptor: the file id of an embedded one, the
+// path of one an input file named.
+SString descriptorId(const LauncherInputFiles& inputFiles, const JVMFile& jvmFile) {
+    for (long i = 0; i < inputFiles.getFileCount(); ++i) {
+        const FileIndexEntry* entry = inputFiles.getFileAt(i);
+        if (entry->getTagFile() == &jvmFile.getTagFile())
+            return convertToString(entry->getFileId());
+    }
+    return jvmFile.getTagFile().getFileName();
+}
+} // namespace
+
+void Launcher::listJVMs(bool withScan) {
+    logMessage(withScan ? "Listing every JVM, with a disk scan" : "Listing every JVM", LOG_INFO);
+    JVMFiles& jvmFiles = m_inputFiles.getJVMFiles();
+    JVMSightingPtrDeque sightings;
+    jvmFiles.survey(m_userJavaHome, withScan, sightings);
+    bool accepted = false;
+    for (long i = 0; i < sightings.size(); ++i) {
+        const JVMSighting& sighting = *sightings.at(i);
+        SString ids;
+        for (long position : sighting.acceptedBy) {
+            if (!ids.empty())
+                ids += " ";
+            ids += descriptorId(m_inputFiles, *jvmFiles.getJVMFile(position));
+        }
+        accepted = accepted || !ids.empty();
+        const SString line = escapeControlChars(sighting.home) + "\t" + escapeControlChars(sighting.version) + "\t" +
+                             escapeControlChars(sighting.vendor) + "\t" + escapeControlChars(sighting.source) +
+                             "\t" + (ids.empty() ? SString("-") : escapeControlChars(ids));
+        logMessage(line, LOG_INFO);
+        PlatformImpl::showUIMessage(line);
+    }
+    setActionOutcome(accepted ? ACTION_SUCCEEDED : ACTION_FAILED);
 }
 
 void Launcher::initializeUI() {

@@ -243,7 +243,8 @@ TEST_F(ActionsTest, PromptedInstallInSilentModeInstallsNothing) {
     std::string setup = packInstaller("  INSTALL_JVM 2\n  JMP0 @N1@ end\n  LAUNCH @S1@ 0\n  :end\n",
                                       symlinkingInstaller());
     ProcessResult r = run(setup, {"-qf:silent"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The run ended without launching after its last action installed nothing.
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(leftovers(), std::set<std::string>{});
 }

@@ -200,7 +200,8 @@ TEST_F(RootRunLogTest, NamesWithLineBreaksFoundByTheScanNeverStartALogLine) {
     root.write(rootOwn, ScanRoot::fakeJava("/ran", "ran", "Race"), 0755);
 
     ProcessResult r = root.run({"-qf:in", "/in.tag"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    // None of them may run, so no JVM is found, and the status says so.
+    EXPECT_EQ(r.status, 83) << r.err;
     EXPECT_FALSE(root.exists("/won"));
     const std::vector<std::string> lines = root.lines("/etc/passwd");
     for (const std::string& line : lines)
@@ -208,10 +209,12 @@ TEST_F(RootRunLogTest, NamesWithLineBreaksFoundByTheScanNeverStartALogLine) {
     // The names are there, escaped, each on the line of its own message.
     const std::string text = TempDir::read(root.host("/etc/passwd"));
     EXPECT_EQ(text.rfind(TempDir::read("/etc/passwd"), 0), 0u) << "the original lines are kept";
-    EXPECT_NE(text.find("Not verifying /scan/x\\n" + kEvil + " found by the disk scan: /scan is not owned by root\n"),
+    EXPECT_NE(text.find("Not verifying /scan/x\\n" + kEvil + " found by the disk scan: /scan is not owned by root "
+                                                  "but by nobody (uid 65534)\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Not verifying /scan/z\\r\\x1B[2K found by the disk scan: /scan is not owned by root\n"),
+    EXPECT_NE(text.find("Not verifying /scan/z\\r\\x1B[2K found by the disk scan: /scan is not owned by root "
+                        "but by nobody (uid 65534)\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("/opt/y\\n" + kEvil), std::string::npos) << text;

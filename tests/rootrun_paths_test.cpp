@@ -304,26 +304,28 @@ TEST_F(RootRunPathsTest, PathsOfAnInputFileAreOneWordEach) {
         const char* comment;
         std::string input;
         std::string out;
+        int status;
     };
     const Row rows[] = {
-        // A home that is shell text is a path that does not exist: not valid, nothing runs.
+        // A home that is shell text is a path that does not exist: not valid
+        // (a failed action), nothing runs.
         {"verify command text", "ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: " + descriptor + "\nVERIFY_JVM_HOME: /x;" +
                                     mark("verify") + ";\n",
-         "0\n"},
+         "0\n", 1},
         // A real JVM in a home whose name has blanks and shell characters verifies.
         {"verify odd home",
          "ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: " + descriptor + "\nVERIFY_JVM_HOME: " + spaced + "\n",
-         "1\n"},
+         "1\n", 0},
         // The JVM installer is one path, blanks and ";" included.
         {"install", "ACTION: INSTALL_JVM\nINSTALL_JVM_EXE: " + installerScript + "/lay down.sh\nINSTALL_JVM_DEST: " +
                         dest() + "\n",
-         dest() + "/jvm\n"},
+         dest() + "/jvm\n", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.comment);
         const std::string input = dir.write("in.tag", row.input);
         ProcessResult r = run(launcher, {"-qf:in", input});
-        EXPECT_EQ(r.status, 0) << r.out << r.err << TempDir::read(log());
+        EXPECT_EQ(r.status, row.status) << r.out << r.err << TempDir::read(log());
         EXPECT_EQ(r.out, row.out);
         expectNothingElse();
     }

@@ -106,8 +106,8 @@ TEST_F(RootRunScanTest, ProgramsRenamedIntoPlaceByAnotherUserNeverRunAsRoot) {
 
     EXPECT_GT(steps, 0) << "nothing was renamed while the scans ran";
     EXPECT_FALSE(root.exists("/won")) << root.lines("/won").size() << " planted programs ran as root";
-    // Root's JVM ran twice per scan: found directly and through the link.
-    EXPECT_EQ(root.lines("/trusted-ran").size(), static_cast<std::size_t>(2 * kRuns));
+    // Root's JVM ran once per scan: found directly and through the link, it is one JVM.
+    EXPECT_EQ(root.lines("/trusted-ran").size(), static_cast<std::size_t>(kRuns));
     // Every scan met planted candidates and said why each was not run.
     const std::vector<std::string> log = root.lines("/run.log");
     const long refused = std::count_if(log.begin(), log.end(), [](const std::string& line) {
@@ -137,7 +137,7 @@ TEST_F(RootRunScanTest, AProgramInPlaceBeforeTheScanButOfAnotherUserIsNotRun) {
     EXPECT_FALSE(root.exists("/won"));
     const std::vector<std::string> log = root.lines("/run.log");
     EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Not verifying /scan/jdk found by the disk scan: /scan is not owned by root"),
+                        "Not verifying /scan/jdk found by the disk scan: /scan is not owned by root but by uid 65534"),
               log.end());
 }
 

@@ -1,5 +1,6 @@
 #include "jvm/executable_trust.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +39,21 @@ std::string ownerName(uid_t owner) {
     return owner == 0 ? std::string("root") : "user " + std::to_string(owner);
 }
 
+// Who does own an entry: the account name when the user database knows it,
+// the number in any case, so that a reader can tell whom to ask.
+std::string actualOwner(uid_t uid) {
+    const struct passwd* user = getpwuid(uid);
+    std::string number = "uid " + std::to_string(uid);
+    return user && user->pw_name && user->pw_name[0] ? std::string(user->pw_name) + " (" + number + ")" : number;
+}
+
 bool fail(SString& reason, const std::string& text) {
     reason = SString(text);
     return false;
+}
+
+bool notOwned(SString& reason, const std::string& entry, uid_t owner, uid_t actual) {
+    return fail(reason, entry + " is not owned by " + ownerName(owner) + " but by " + actualOwner(actual));
 }
 
 bool writableByOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
@@ -57,7 +70,7 @@ bool resolveTrustedExecutable(const SString& path, uid_t owner, SString& resolve
     if (lstat(dir.c_str(), &st) != 0)
         return fail(reason, dir + ": " + std::strerror(errno));
     if (st.st_uid != owner)
-        return fail(reason, dir + " is not owned by " + ownerName(owner));
+        return notOwned(reason, dir, owner, st.st_uid);
     if (writableByOthers(st.st_mode) && !(st.st_mode & S_ISVTX))
         return fail(reason, dir + " is writable by group or others");
 
@@ -83,7 +96,7 @@ bool resolveTrustedExecutable(const SString& path, uid_t owner, SString& resolve
         // a sticky directory above it safe, and what keeps a link or a
         // directory from being swapped between this check and the run.
         if (st.st_uid != owner)
-            return fail(reason, entry + " is not owned by " + ownerName(owner));
+            return notOwned(reason, entry, owner, st.st_uid);
         if (S_ISLNK(st.st_mode)) {
             if (++links > kMaxLinks)
                 return fail(reason, entry + ": " + std::strerror(ELOOP));

@@ -18,7 +18,8 @@
 // or ".." and no doubled "/" left in it. Since no other user can change any
 // entry on it, that path names the checked file for as long as `owner` lets
 // it. Otherwise false, with `reason` saying which entry failed and why, e.g.
-// "/opt/x is writable by group or others"; a missing entry fails as well.
+// "/opt/x is writable by group or others" or "/opt/x is not owned by root
+// but by alice (uid 1000)"; a missing entry fails as well.
 bool resolveTrustedExecutable(const SString& path, uid_t owner, SString& resolved, SString& reason);
 
 // The same check for `exe` (a relative path such as "bin/java") below `home`,

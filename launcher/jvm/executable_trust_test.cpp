@@ -91,13 +91,15 @@ TEST_F(ExecutableTrustTest, UnsafeEntriesAreNamedInTheReason) {
         // the executable writable by everyone
         {"world-writable file", java, 0757, 0, java + " is writable by group or others"},
         // the executable owned by another user
-        {"foreign file", java, 0755, kOtherUser, java + " is not owned by root"},
+        {"foreign file", java, 0755, kOtherUser, java + " is not owned by root but by uid 4321"},
         // a directory above it writable by everyone
         {"open directory", bin, 0777, 0, bin + " is writable by group or others"},
         // a directory above it writable by its group
         {"group directory", bin, 0775, 0, bin + " is writable by group or others"},
         // a directory above it owned by another user, however strict
-        {"foreign directory", bin, 0700, kOtherUser, bin + " is not owned by root"},
+        {"foreign directory", bin, 0700, kOtherUser, bin + " is not owned by root but by uid 4321"},
+        // the owner named by the account name as well, when the user database knows it
+        {"file of a known account", java, 0755, 65534, java + " is not owned by root but by nobody (uid 65534)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -118,7 +120,7 @@ TEST_F(ExecutableTrustTest, AStickyDirectoryIsSafeForRootOwnedEntriesOnly) {
     EXPECT_EQ(check(java), "trusted");
     const std::string jdk = dir.file("shared/jdk");
     ASSERT_EQ(chown(jdk.c_str(), kOtherUser, kOtherUser), 0);
-    EXPECT_EQ(check(java), jdk + " is not owned by root");
+    EXPECT_EQ(check(java), jdk + " is not owned by root but by uid 4321");
 }
 
 TEST_F(ExecutableTrustTest, LinksAreFollowedAndEveryStepChecked) {
@@ -138,7 +140,7 @@ TEST_F(ExecutableTrustTest, LinksAreFollowedAndEveryStepChecked) {
 
     // A link that another user owns (it may sit in a sticky directory and be swapped).
     ASSERT_EQ(lchown((linkDir + "/rel").c_str(), kOtherUser, kOtherUser), 0);
-    EXPECT_EQ(check(linkDir + "/rel/bin/java"), linkDir + "/rel is not owned by root");
+    EXPECT_EQ(check(linkDir + "/rel/bin/java"), linkDir + "/rel is not owned by root but by uid 4321");
 
     // The path the link sits on is checked too, not only where it leads.
     chmod(linkDir.c_str(), 0777);

@@ -4,8 +4,12 @@
 
 #include "base/string_deque.h"
 #include "base/text_helpers.h"
+#include "jvm/expected_value.h"
+#include "jvm/jvm_attempts.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
+#include "jvm/jvm_probe.h"
+#include "jvm/jvm_probes.h"
 #include "launchscript/command_words.h"
 #include "launchscript/launch_script.h"
 #include "log/log.h"
@@ -14,11 +18,6 @@
 #include "tagfile/tag_file.h"
 
 namespace {
-
-// What the verify class prints first, so that output from anything else
-// (a wrapper script, a JVM that did not find the class) is never mistaken
-// for property values.
-const char kMagicValue[] = "1739021872";
 
 // Progress units of one verification: a missing executable is quick, a JVM run is not.
 const long kProgressMissingExe = 2;
@@ -43,14 +42,11 @@ SString withoutQuotes(const SString& text) {
     return text;
 }
 
-// An expected value ending in "..." asks only for the text before the dots as a prefix.
-bool valueMatches(const SString& line, const SString& expected) {
-    const unsigned n = expected.length();
-    if (n >= 3 && expected.compare(n - 3, 3, "...") == 0) {
-        const unsigned prefix = n - 3;
-        return line.length() >= prefix && line.compare(0, prefix, expected, 0, prefix) == 0;
-    }
-    return line == expected;
+StringDeque namesOf(const StringPairPtrDeque& expected) {
+    StringDeque names;
+    for (long i = 0; i < expected.size(); ++i)
+        names.push_back(expected.at(i)->first);
+    return names;
 }
 
 } // namespace
@@ -82,6 +78,9 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
         Log::write("Not verifying the JVM at " + escapeControlChars(home) + ": " +
                        PlatformImpl::unsafeInDoubleQuotesReason(),
                    LOG_WARNING);
+        JVMAttempt refused = attempt(home, JVMAttempt::UNSAFE_PATH);
+        refused.detail = PlatformImpl::unsafeInDoubleQuotesReason();
+        record(refused);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
@@ -89,20 +88,35 @@ JVMMatch* JVMFile::verify(const SString& home, const SString& dir, const SString
                LOG_INFO);
     if (!PlatformImpl::fileExists(exePath)) {
         Log::write(escapeControlChars(exePath) + " does not exist", LOG_INFO);
+        JVMAttempt missing = attempt(home, JVMAttempt::EXECUTABLE_MISSING);
+        missing.detail = exePath;
+        record(missing);
         PlatformImpl::advanceUIProgress(kProgressMissingExe);
         return nullptr;
     }
-    if (!performVerify(home, dir, name))
+    const bool matched = performVerify(home, dir, name);
+    record(m_verdict);
+    if (!matched)
         return nullptr;
     Log::write("Found matching JVM at " + escapeControlChars(home), LOG_INFO);
     return new JVMMatch(home, m_descriptor);
 }
 
-JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) {
-    if (!checkPropertiesGiven(m_descriptor))
-        return nullptr;
-    Log::write("Searching for " + escapeControlChars(getTagValue("DESC")) + " using path hints", LOG_INFO);
+JVMAttempt JVMFile::attempt(const SString& home, JVMAttempt::Outcome outcome) const {
+    JVMAttempt result;
+    result.home = home;
+    result.description = getTagValue("DESC");
+    result.outcome = outcome;
+    return result;
+}
 
+void JVMFile::record(const JVMAttempt& attempt) const {
+    if (m_attempts)
+        m_attempts->add(attempt);
+}
+
+StringDeque JVMFile::pathHintHomes() const {
+    StringDeque homes;
     StringDeque partitions;
     PlatformImpl::getJVMSearchPartitions(partitions);
     const SString separator = PlatformImpl::getPathSeparator();
@@ -116,10 +130,20 @@ JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) 
             SString candidate = partitions.at(p);
             appendPathSeparator(candidate);
             candidate += hint;
-            Log::write("Checking path hint " + escapeControlChars(candidate), LOG_INFO);
-            if (JVMMatch* match = verify(candidate, dir, name))
-                return match;
+            homes.push_back(candidate);
         }
+    }
+    return homes;
+}
+
+JVMMatch* JVMFile::verifyWithPathHints(const SString& dir, const SString& name) {
+    if (!checkPropertiesGiven(m_descriptor))
+        return nullptr;
+    Log::write("Searching for " + escapeControlChars(getTagValue("DESC")) + " using path hints", LOG_INFO);
+    for (const SString& candidate : pathHintHomes()) {
+        Log::write("Checking path hint " + escapeControlChars(candidate), LOG_INFO);
+        if (JVMMatch* match = verify(candidate, dir, name))
+            return match;
     }
     return nullptr;
 }
@@ -146,7 +170,29 @@ JVMMatch* JVMFile::verifyWithPlatformHints(const SString& dir, const SString& na
     return nullptr;
 }
 
-bool JVMFile::performVerify(const SString& home, const SString& dir, const SString& name) {
+void JVMFile::expectedProperties(StringPairPtrDeque& expected, bool warn) const {
+    const unsigned propertyCount = m_descriptor.getTagValueCount(jvmPropertiesTag);
+    for (unsigned i = 0; i < propertyCount; ++i) {
+        const SString setting = m_descriptor.getTagValue(jvmPropertiesTag, i);
+        const unsigned eq = setting.find('=');
+        if (eq == SString::npos) {
+            if (warn)
+                Log::write(SString("Invalid ") + jvmPropertiesTag + " setting (" + escapeControlChars(setting) +
+                               ") in JVM File " + escapeControlChars(m_descriptor.getFileName()),
+                           LOG_WARNING);
+            continue;
+        }
+        auto pair = std::make_unique<StringPair>();
+        pair->first = setting.substr(0, eq);
+        pair->second = setting.substr(eq + 1);
+        trim(pair->first, whitespaceChars);
+        trim(pair->second, whitespaceChars);
+        expected.push_back(std::move(pair));
+    }
+}
+
+int JVMFile::runVerifyClass(const SString& home, const SString& dir, const SString& name, const StringDeque& names,
+                            SString& output) {
     // @JVM_HOME@ in the descriptor's command tags must name this candidate.
     m_descriptor.setTagValue("JVM_HOME", home);
 
@@ -165,49 +211,82 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
     const SString className = withoutQuotes(name);
     if (!className.empty())
         command += " " + CommandWords::token(className, CommandWords::QUOTED_WORD);
-
-    StringPairPtrDeque expected;
-    const unsigned propertyCount = m_descriptor.getTagValueCount(jvmPropertiesTag);
-    for (unsigned i = 0; i < propertyCount; ++i) {
-        const SString setting = m_descriptor.getTagValue(jvmPropertiesTag, i);
-        const unsigned eq = setting.find('=');
-        if (eq == SString::npos) {
-            Log::write(SString("Invalid ") + jvmPropertiesTag + " setting (" + escapeControlChars(setting) +
-                           ") in JVM File " + escapeControlChars(m_descriptor.getFileName()),
-                       LOG_WARNING);
-            continue;
-        }
-        auto pair = std::make_unique<StringPair>();
-        pair->first = setting.substr(0, eq);
-        pair->second = setting.substr(eq + 1);
-        trim(pair->first, whitespaceChars);
-        trim(pair->second, whitespaceChars);
-        command += " " + CommandWords::token(pair->first, CommandWords::SHELL_WORD);
-        expected.push_back(std::move(pair));
-    }
+    for (const SString& property : names)
+        command += " " + CommandWords::token(property, CommandWords::SHELL_WORD);
 
     LaunchScript script(command, true, false, m_launcherFile);
-    script.execute(*this, nullptr, false);
-    const bool result = verifyJVMOutput(script.getStdOut(), expected);
+    const int status = script.execute(*this, nullptr, false);
+    output = script.getStdOut();
+    return status;
+}
+
+bool JVMFile::performVerify(const SString& home, const SString& dir, const SString& name) {
+    StringPairPtrDeque expected;
+    expectedProperties(expected, true);
+    SString exePath = home;
+    appendPathSeparator(exePath);
+    exePath += getTagValue("JVM_EXE");
+
+    bool result = false;
+    SString output;
+    if (!m_probes) {
+        const int status = runVerifyClass(home, dir, name, namesOf(expected), output);
+        result = judge(home, JVMProbe(exePath, namesOf(expected), status, output), expected);
+    } else {
+        // One JVM, one start: the key is the file that would run, so a home
+        // reached through links (or named by several descriptors) reuses it.
+        const SString executable = JVMProbes::physicalPath(exePath);
+        const JVMProbe* probe = m_probes->find(executable);
+        bool covered = probe != nullptr;
+        for (long i = 0; covered && i < expected.size(); ++i)
+            covered = probe->asked(expected.at(i)->first);
+        if (covered) {
+            // The command would have set @JVM_HOME@ to this candidate.
+            m_descriptor.setTagValue("JVM_HOME", home);
+            Log::write("Using the earlier run of " + escapeControlChars(executable), LOG_INFO);
+        } else {
+            const StringDeque names = m_probes->namesFor(executable, namesOf(expected));
+            const int status = runVerifyClass(home, dir, name, names, output);
+            probe = &m_probes->keep(std::make_unique<JVMProbe>(executable, names, status, output));
+        }
+        result = judge(home, *probe, expected);
+    }
     PlatformImpl::advanceUIProgress(kProgressJVMRun);
     return result;
 }
 
-bool JVMFile::verifyJVMOutput(const SString& output, const StringPairPtrDeque& expected) const {
-    if (output.empty())
-        return false;
-    unsigned pos = 0;
-    SString line;
-    readLineFromString(output, pos, line);
-    if (line != kMagicValue) {
-        Log::write("Invalid magic value: " + escapeControlChars(line) + "\n", LOG_ERROR);
+bool JVMFile::judge(const SString& home, const JVMProbe& probe, const StringPairPtrDeque& expected) {
+    m_verdict = attempt(home, JVMAttempt::ACCEPTED);
+    if (!probe.ran()) {
+        m_verdict.outcome = JVMAttempt::DID_NOT_RUN;
+        m_verdict.exitStatus = probe.exitStatus();
         return false;
     }
-    // Lines the JVM did not print are not checked: only what it reported must match.
-    for (long i = 0; pos < output.length() && i < expected.size(); ++i) {
-        line.erase();
-        readLineFromString(output, pos, line);
-        if (!valueMatches(line, expected.at(i)->second))
+    for (long i = 0; i < expected.size(); ++i) {
+        const StringPair& pair = *expected.at(i);
+        SString value;
+        // A line the JVM did not print is not checked: only what it reported must match.
+        if (!probe.value(pair.first, value))
+            continue;
+        if (!ExpectedValue::matches(value, pair.second)) {
+            m_verdict.outcome = JVMAttempt::PROPERTY_MISMATCH;
+            m_verdict.property = pair.first;
+            m_verdict.found = value;
+            m_verdict.wanted = pair.second;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool JVMFile::verifyJVMOutput(const SString& output, const StringPairPtrDeque& expected) const {
+    // Positional: the i-th line after the magic one answers the i-th expected property.
+    const JVMProbe probe(SString(), namesOf(expected), 0, output);
+    if (!probe.ran())
+        return false;
+    SString value;
+    for (long i = 0; probe.valueAt(i, value); ++i) {
+        if (!ExpectedValue::matches(value, expected.at(i)->second))
             return false;
     }
     return true;

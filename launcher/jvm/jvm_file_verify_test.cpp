@@ -11,6 +11,7 @@
 #include "base/text_helpers.h"
 #include "jvm/jvm_file.h"
 #include "jvm/jvm_match.h"
+#include "jvm/jvm_probes.h"
 #include "jvm/jvm_test_support.h"
 #include "log/log.h"
 #include "payload/test_embedded_files.h"
@@ -465,6 +466,82 @@ TEST_F(JVMFileVerifyTest, ARealJVMWithoutTheVerifyClassDoesNotVerify) {
     EXPECT_NE(text.find("\nStdOut:\n\nErrOut:\nError: "), std::string::npos) << text;
 }
 
+TEST_F(JVMFileVerifyTest, ARangeIsComparedAsAVersionAndEveryOtherValueKeepsItsMeaning) {
+    const std::string home = fakes.makeHome("jdk-11", std::string(kMagic) + "\n11\n");
+    struct Row {
+        const char* expected;
+        bool verifies;
+    };
+    const std::vector<Row> rows = {
+        {"[17,)", false},    // 17 or later
+        {"[11,17)", true},   // 11 up to but not 17
+        {"[1.8,11]", true},  // both ends included
+        {"[1.8,11)", false}, // the upper end excluded
+        {"11", true},        // an exact value, as ever
+        {"1...", true},      // a prefix, as ever: "11" begins with "1"
+        {"[11", false},      // no range: compared exactly
+    };
+    for (const Row& row : rows) {
+        auto tags = descriptor(properties({std::string("java.specification.version=") + row.expected}));
+        JVMFile jvm(*tags, launcherFile);
+        EXPECT_EQ(verifies(jvm, home), row.verifies) << row.expected;
+        const JVMAttempt& verdict = jvm.verdict();
+        EXPECT_EQ(verdict.home, home.c_str());
+        if (row.verifies) {
+            EXPECT_EQ(verdict.outcome, JVMAttempt::ACCEPTED);
+        } else {
+            EXPECT_EQ(verdict.outcome, JVMAttempt::PROPERTY_MISMATCH) << row.expected;
+            EXPECT_EQ(verdict.property, "java.specification.version");
+            EXPECT_EQ(verdict.found, "11");
+            EXPECT_EQ(verdict.wanted, row.expected);
+            EXPECT_EQ(verdict.description, "Fake JVM");
+        }
+    }
+}
+
+TEST_F(JVMFileVerifyTest, WithKeptRunsAJVMStartsOnceForEveryPropertyAsked) {
+    JVMProbes probes;
+    const std::string home = fakes.makePropertyHome("jdk", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    auto first = descriptor(properties({"a=1"}), "first.jvm");
+    auto second = descriptor(properties({"b=2", "a=1..."}), "second.jvm");
+    auto third = descriptor(properties({"c=4"}), "third.jvm");
+    JVMFile one(*first, launcherFile), two(*second, launcherFile), three(*third, launcherFile);
+    for (JVMFile* jvm : {&one, &two, &three})
+        jvm->setProbes(&probes);
+    probes.want("a");
+    EXPECT_TRUE(verifies(one, home));
+    EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n/opt/verify classes\nJVMVerify\na\n");
+    // b was not asked yet: a second run asks for what the first did and b.
+    EXPECT_TRUE(verifies(two, home));
+    EXPECT_EQ(FakeJVMs::lastArgs(home), "-classpath\n/opt/verify classes\nJVMVerify\na\nb\n");
+    EXPECT_EQ(fakes.calls().size(), 2u);
+    EXPECT_TRUE(verifies(one, home));
+    EXPECT_TRUE(verifies(two, home));
+    EXPECT_EQ(fakes.calls().size(), 2u);
+    // A home reached through a link is the same JVM.
+    const std::string linked = dir.file("linked-jdk");
+    std::filesystem::create_symlink(home, linked);
+    EXPECT_TRUE(verifies(two, linked));
+    EXPECT_EQ(fakes.calls().size(), 2u);
+    // Checked against the kept values, with @JVM_HOME@ left at the candidate as a run would.
+    EXPECT_EQ(second->getTagValue("JVM_HOME", 0), linked.c_str());
+    EXPECT_TRUE(hasLine(logText(), "Using the earlier run of " + home + "/bin/java")) << logText();
+    EXPECT_FALSE(verifies(three, home));
+    EXPECT_EQ(three.verdict().found, "3");
+    EXPECT_EQ(probes.runCount(), 3);
+}
+
+TEST_F(JVMFileVerifyTest, AJVMThatDoesNotRunTheClassIsRefusedWithItsExitStatus) {
+    const std::string home = dir.file("failing");
+    jvmtest::writeFile(home + "/bin/java", "#!/bin/sh\necho 'Error: Could not find or load main class'\nexit 1\n",
+                       0755);
+    auto tags = descriptor(properties({"java.version=..."}));
+    JVMFile jvm(*tags, launcherFile);
+    EXPECT_FALSE(verifies(jvm, home));
+    EXPECT_EQ(jvm.verdict().outcome, JVMAttempt::DID_NOT_RUN);
+    EXPECT_EQ(jvm.verdict().exitStatus, 1);
+}
+
 // --- The machine's real JVMs -------------------------------------------------
 
 class JVMFileRealJVMTest : public JVMFileVerifyTest {
@@ -522,6 +599,34 @@ TEST_F(JVMFileRealJVMTest, EachRealJVMFailsAgainstAWrongVersionOrVendor) {
          at = text.find("StdOut:\n1739021872\n", at + 1))
         ++runs;
     EXPECT_EQ(runs, 2 * jvms.size());
+}
+
+TEST_F(JVMFileRealJVMTest, RangesAcceptEachRealJVMByItsVersionAsANumber) {
+    for (const jvmtest::RealJVM& real : jvms) {
+        SCOPED_TRACE(real.home + " " + real.version);
+        // The feature release: 1.8.0_392 is 8, 17.0.9 is 17.
+        const std::string first = real.version.substr(0, real.version.find('.'));
+        const int feature = first == "1" ? std::stoi(real.version.substr(2)) : std::stoi(first);
+        struct Row {
+            std::string property;
+            bool verifies;
+        };
+        const std::vector<Row> rows = {
+            {"java.specification.version=[17,)", feature >= 17},
+            {"java.specification.version=[1.8,11)", feature >= 8 && feature < 11},
+            {"java.specification.version=[" + std::to_string(feature) + "," + std::to_string(feature + 1) + ")",
+             true},
+            {"java.version=[" + real.version + "]", true},
+            {"java.version=(" + real.version + ",)", false},
+            {"java.version=(," + real.version + "]", true},
+        };
+        for (const Row& row : rows) {
+            auto tags = loadDescriptor(dir.file("range.jvm"), "DESC: Real JVM\n" + jvmtest::commandTags() +
+                                                                  properties({row.property}));
+            JVMFile jvm(*tags, launcherFile);
+            EXPECT_EQ(verifies(jvm, real.home), row.verifies) << row.property << "\n" << logText();
+        }
+    }
 }
 
 TEST_F(JVMFileRealJVMTest, AnUnsetPropertyIsAnEmptyLine) {

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/launcher_exception.h"
+#include "jvm/jvm_search_observer.h"
 #include "jvm/jvm_test_support.h"
 #include "log/log.h"
 #include "payload/launcher_file_fixture.h"
@@ -126,7 +128,8 @@ TEST_F(JVMFilesTest, UserHomeMatchingTheSecondDescriptorEndsTheSearch) {
     JVMMatchPtrDeque result;
     jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{user, "B"}}));
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{user, user}));
+    // A's verification started the JVM; B's judged the values it reported.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{user}));
     const std::string text = logText();
     EXPECT_TRUE(hasLine(text, "Checking user specified Java home directory => " + user));
     EXPECT_FALSE(hasLine(text, "Initiating JVM search based on hints..."));
@@ -163,7 +166,8 @@ TEST_F(JVMFilesTest, HintsStopAfterTheFirstDescriptorThatAsksForTheDiskScan) {
                "Checking path hint " + hint + "\n"
                "Verifying JVM at " + hint + "/bin/java\n"
                "   for JVM: " + desc + "\n" +
-               hint + "/bin/java does not exist\n";
+               hint + "/bin/java does not exist\n"
+               "Searching for " + desc + " in the Java homes of the machine\n";
     };
     EXPECT_EQ(logText(), "------------------\n"
                          "Initiating JVM search based on hints...\n" +
@@ -193,8 +197,8 @@ TEST_F(JVMFilesTest, TheScanAfterTheHintsFindsWhatTheHintsMissed) {
     JVMMatchPtrDeque result;
     jvms.search(result, userJavaHome);
     EXPECT_EQ(summary(result), (Matches{{found, "B"}}));
-    // Verified for A during the walk (and failed), then for B afterwards.
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{found, found}));
+    // Run for A during the walk (and failed); B afterwards judged what it reported then.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{found}));
 }
 
 TEST_F(JVMFilesTest, DescriptorsSharingAnExecutableGiveOneNameAndOneCandidateEach) {
@@ -236,8 +240,9 @@ TEST_F(JVMFilesTest, StopAtFirstTakesTheFirstOtherCandidateWhenTheFirstDescripto
     JVMMatchPtrDeque result;
     jvms.searchAll(result, true);
     EXPECT_EQ(summary(result), (Matches{{homeB, "B"}}));
-    // Both fail for A during the walk; afterwards B's first candidate ends the search.
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeB, homeB2, homeB}));
+    // Both fail for A during the walk; afterwards B's first candidate ends the
+    // search on what it reported then.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeB, homeB2}));
 }
 
 TEST_F(JVMFilesTest, SearchAllGroupsMatchesByDescriptorInTheOrderFound) {
@@ -263,10 +268,10 @@ TEST_F(JVMFilesTest, APathReportedTwiceIsACandidateOncePerDescriptor) {
     JVMMatchPtrDeque result;
     jvms.searchAll(result, false);
     EXPECT_EQ(summary(result), (Matches{{h, "A"}, {h, "B"}}));
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h, h}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h}));
 }
 
-TEST_F(JVMFilesTest, WithStopAtFirstAFailingFirstDescriptorCandidateReportedTwiceRunsTwice) {
+TEST_F(JVMFilesTest, WithStopAtFirstAFailingFirstDescriptorCandidateReportedTwiceIsVerifiedTwiceButRunsOnce) {
     add(jvms, "A", "no such vendor");
     add(jvms, "B", "A");
     const std::string h = home("jdk", "A");
@@ -274,7 +279,10 @@ TEST_F(JVMFilesTest, WithStopAtFirstAFailingFirstDescriptorCandidateReportedTwic
     JVMMatchPtrDeque result;
     jvms.searchAll(result, true);
     EXPECT_EQ(summary(result), (Matches{{h, "B"}}));
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h, h, h}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{h}));
+    const std::vector<std::string> lines = jvmtest::splitLines(logText());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Verifying JVM at " + h + "/bin/java"), 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using the earlier run of " + h + "/bin/java"), 2);
 }
 
 TEST_F(JVMFilesTest, CandidatesAreCutByPlainSuffixComparison) {
@@ -383,7 +391,7 @@ TEST_F(JVMFilesTest, AsRootAScannedJVMOthersCouldHavePlantedIsNotRun) {
                                   " is writable by group or others"))
         << text;
     EXPECT_TRUE(hasLine(text, "Not verifying " + foreign + " found by the disk scan: " + foreign +
-                                  "/bin/java is not owned by root"))
+                                  "/bin/java is not owned by root but by uid 4321"))
         << text;
 
     // The same homes named in hints are the installer author's choice and are run.
@@ -422,13 +430,208 @@ TEST_F(JVMFilesTest, AsRootALinkedCandidateRunsTheCheckedFileAndItsJVMIsListedOn
     std::filesystem::create_symlink(real + "/bin/java", linked + "/bin/java");
     JVMMatchPtrDeque result;
     jvms.searchAll(result, false);
-    // Both candidates lead to one file, run by its own path; one match results.
+    // Both candidates lead to one file, run once by its own path; one match results.
     EXPECT_EQ(summary(result), (Matches{{real, "A"}}));
-    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{real, real}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{real}));
     const std::string text = logText();
     const std::vector<std::string> lines = jvmtest::splitLines(text);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Verifying JVM at " + real + "/bin/java"), 2) << text;
     EXPECT_FALSE(hasLine(text, "Verifying JVM at " + linked + "/bin/java")) << text;
+}
+
+// --- The machine's Java homes, one run per JVM, what was tried ------------------
+
+// Records what the search tells of a user home that matched nothing.
+struct RecordingObserver : JVMSearchObserver {
+    void userJavaHomeRefused(const SString& refusedHome, const JVMAttemptPtrDeque& attempts) override {
+        home = refusedHome.str();
+        for (long i = 0; i < attempts.size(); ++i)
+            outcomes.push_back(attempts.at(i)->outcome);
+    }
+    std::string home;
+    std::vector<JVMAttempt::Outcome> outcomes;
+};
+
+// (home, source, outcome) of every attempt of the last search, in order.
+using Tried = std::vector<std::tuple<std::string, std::string, JVMAttempt::Outcome>>;
+Tried tried(const JVMFiles& set) {
+    Tried out;
+    for (long i = 0; i < set.attempts().size(); ++i) {
+        const JVMAttempt& a = *set.attempts().at(i);
+        out.emplace_back(a.home.str(), a.source.str(), a.outcome);
+    }
+    return out;
+}
+
+TEST_F(JVMFilesTest, TheMachinesHomesComeAfterADescriptorsHintsAndBeforeTheNextDescriptor) {
+    const std::string other = home("other", "B");
+    const std::string installedA = home("installed-a", "A");
+    const std::string hintedB = home("hinted-b", "B");
+    add(jvms, "A", "A", "PATH_HINT: " + dir.file("missing-a") + "\n");
+    add(jvms, "B", "B", "PATH_HINT: " + hintedB + "\n");
+    jvms.installed = {{other, "JAVA_HOME"}, {installedA, "/usr/lib/jvm"}};
+    JVMMatchPtrDeque result;
+    jvms.search(result, userJavaHome);
+    // A takes the machine's JVM before B's hint is looked at.
+    EXPECT_EQ(summary(result), (Matches{{installedA, "A"}}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{other, installedA}));
+    EXPECT_EQ(tried(jvms), (Tried{{dir.file("missing-a"), "PATH_HINT", JVMAttempt::EXECUTABLE_MISSING},
+                                  {other, "JAVA_HOME", JVMAttempt::PROPERTY_MISMATCH},
+                                  {installedA, "/usr/lib/jvm", JVMAttempt::ACCEPTED}}));
+    const std::string text = logText();
+    EXPECT_TRUE(hasLine(text, "Searching for A in the Java homes of the machine"));
+    EXPECT_TRUE(hasLine(text, "Checking " + other + " from JAVA_HOME"));
+    EXPECT_TRUE(hasLine(text, "Checking " + installedA + " from /usr/lib/jvm"));
+}
+
+TEST_F(JVMFilesTest, SearchInstalledOffOrNoExpectedPropertyLeavesTheMachinesHomesOut) {
+    const std::string installed = home("installed", "A");
+    // A turns the machine's homes off; B expects nothing, which would accept any JVM.
+    add(jvms, "A", "A", "SEARCH_INSTALLED: 0\n");
+    add(jvms, "B", "");
+    add(jvms, "C", "C");
+    jvms.installed = {{installed, "PATH"}};
+    JVMMatchPtrDeque result;
+    jvms.search(result, userJavaHome);
+    EXPECT_EQ(result.size(), 0);
+    // Only C tried it; the homes were looked up once for the whole search.
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{installed}));
+    EXPECT_EQ(tried(jvms), (Tried{{installed, "PATH", JVMAttempt::PROPERTY_MISMATCH}}));
+    EXPECT_EQ(jvms.installedLookups, 1);
+    EXPECT_FALSE(hasLine(logText(), "Searching for A in the Java homes of the machine"));
+    EXPECT_FALSE(hasLine(logText(), "Searching for B in the Java homes of the machine"));
+}
+
+TEST_F(JVMFilesTest, SixDescriptorsAndThreeHomesStartThreeJVMsAskedForEveryProperty) {
+    const std::vector<std::string> homes = {
+        fakes.makePropertyHome("jdk-11", {{"java.specification.version", "11"}, {"java.vendor", "Acme"}}),
+        fakes.makePropertyHome("jdk-17", {{"java.specification.version", "17"}, {"java.vendor", "Acme"}}),
+        fakes.makePropertyHome("jdk-21", {{"java.specification.version", "21"}, {"java.vendor", "Other"},
+                                          {"os.arch", "riscv"}}),
+    };
+    std::string hints = "PATH_HINT:\n";
+    for (const std::string& h : homes)
+        hints += "  " + h + "\n";
+    hints += "/:\n";
+    // Nothing accepts Java 21 from Other on riscv but the last descriptor.
+    const std::vector<std::string> wants = {
+        "java.specification.version=[25,)",
+        "java.specification.version=1.8",
+        "java.vendor=Nobody",
+        "java.specification.version=[17,)\n  os.arch=amd64",
+        "java.class.version=99...",
+        "os.arch=riscv\n  java.vendor=Other",
+    };
+    for (std::size_t i = 0; i < wants.size(); ++i)
+        add(jvms, "D" + std::to_string(i + 1), "", "JVM_PROPERTIES:\n  " + wants[i] + "\n/:\n" + hints);
+    jvms.installed = {{homes[2], "/usr/lib/jvm"}, {homes[0], "PATH"}};
+    JVMMatchPtrDeque result;
+    jvms.search(result, userJavaHome);
+    EXPECT_EQ(summary(result), (Matches{{homes[2], "D6"}}));
+    EXPECT_EQ(fakes.calls(), homes);
+    // Every run asked for every property any descriptor names, each once.
+    EXPECT_EQ(FakeJVMs::lastArgs(homes[0]),
+              "-classpath\n/opt/verify\nJVMVerify\njava.specification.version\njava.vendor\nos.arch\n"
+              "java.class.version\n");
+    EXPECT_EQ(jvms.probes().runCount(), 3);
+}
+
+TEST_F(JVMFilesTest, AttemptsSayWhereEachHomeCameFromAndWhyItWasRefused) {
+    const std::string user = dir.file("no-such-user-home");
+    const std::string wrong = home("wrong", "Other");
+    const std::string broken = fakes.makeHome("broken", "Error: no class\n");
+    jvmtest::writeFile(broken + "/bin/java", "#!/bin/sh\necho 'Error: no class'\nexit 3\n", 0755);
+    add(jvms, "Acme", "Acme", "PATH_HINT:\n  " + wrong + "\n  " + broken + "\n/:\n");
+    add(jvms, "Acme 2", "Acme");
+    RecordingObserver observer;
+    JVMMatchPtrDeque result;
+    jvms.search(result, SString(user.c_str()), &observer);
+    EXPECT_EQ(result.size(), 0);
+    // The observer heard of the user home before anything else was tried.
+    EXPECT_EQ(observer.home, user);
+    EXPECT_EQ(observer.outcomes,
+              (std::vector<JVMAttempt::Outcome>{JVMAttempt::EXECUTABLE_MISSING, JVMAttempt::EXECUTABLE_MISSING}));
+    ASSERT_EQ(jvms.attempts().size(), 4);
+    const JVMAttempt& missing = *jvms.attempts().at(0);
+    EXPECT_EQ(missing.source, "-qf:javahome");
+    EXPECT_EQ(missing.detail, (user + "/bin/java").c_str());
+    const JVMAttempt& mismatch = *jvms.attempts().at(2);
+    EXPECT_EQ(mismatch.home, wrong.c_str());
+    EXPECT_EQ(mismatch.source, "PATH_HINT");
+    EXPECT_EQ(mismatch.description, "Acme");
+    EXPECT_EQ(mismatch.outcome, JVMAttempt::PROPERTY_MISMATCH);
+    EXPECT_EQ(mismatch.property, "java.vendor");
+    EXPECT_EQ(mismatch.found, "Other");
+    EXPECT_EQ(mismatch.wanted, "Acme");
+    const JVMAttempt& didNotRun = *jvms.attempts().at(3);
+    EXPECT_EQ(didNotRun.home, broken.c_str());
+    EXPECT_EQ(didNotRun.outcome, JVMAttempt::DID_NOT_RUN);
+    EXPECT_EQ(didNotRun.exitStatus, 3);
+    // A new search starts a new list.
+    jvms.search(result, userJavaHome);
+    EXPECT_EQ(jvms.attempts().size(), 2);
+}
+
+TEST_F(JVMFilesTest, AsRootAHomeOfTheMachineOthersCouldHavePlantedIsNotRun) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the ownership rule applies to runs as root only";
+    add(jvms, "A", "A");
+    const std::string open = fakes.base() + "/open";
+    jvmtest::makeDirs(open);
+    chmod(open.c_str(), 0777);
+    const std::string planted = home("open/jdk", "A");
+    const std::string foreign = home("foreign", "A");
+    ASSERT_EQ(chown((foreign + "/bin/java").c_str(), 4321, 4321), 0);
+    jvms.installed = {{planted, "~/.jdks"}, {foreign, "JAVA_HOME"}, {dir.file("gone"), "/opt"}};
+    JVMMatchPtrDeque result;
+    jvms.search(result, userJavaHome);
+    EXPECT_EQ(result.size(), 0);
+    EXPECT_TRUE(fakes.calls().empty());
+    EXPECT_TRUE(hasLine(logText(), "Not verifying " + planted + " from ~/.jdks: " + open +
+                                       " is writable by group or others"))
+        << logText();
+    ASSERT_EQ(jvms.attempts().size(), 3);
+    EXPECT_EQ(jvms.attempts().at(0)->outcome, JVMAttempt::NOT_TRUSTED);
+    EXPECT_EQ(jvms.attempts().at(1)->outcome, JVMAttempt::NOT_TRUSTED);
+    EXPECT_EQ(jvms.attempts().at(1)->detail, (foreign + "/bin/java is not owned by root but by uid 4321").c_str());
+    // Refused at the check all the same, but what the user learns is that nothing is there.
+    EXPECT_EQ(jvms.attempts().at(2)->outcome, JVMAttempt::EXECUTABLE_MISSING);
+    EXPECT_EQ(jvms.attempts().at(2)->detail, (dir.file("gone") + "/bin/java").c_str());
+}
+
+TEST_F(JVMFilesTest, ASurveyShowsEveryJVMOnceWithWhatItReportsAndWhichDescriptorsAcceptIt) {
+    const std::string older = fakes.makePropertyHome("jdk-11", {{"java.version", "11.0.2"}, {"java.vendor", "Acme"}});
+    const std::string newer = fakes.makePropertyHome("jdk-21", {{"java.version", "21.0.1"}, {"java.vendor", "Acme"}});
+    const std::string linked = dir.file("linked");
+    std::filesystem::create_symlink(newer, linked);
+    add(jvms, "Modern", "", "JVM_PROPERTIES: java.version=[17,)\nPATH_HINT: " + newer + "\n");
+    add(jvms, "Any Acme", "Acme", "SEARCH_ALL: 1\n");
+    jvms.installed = {{older, "/usr/lib/jvm"}, {linked, "JAVA_HOME"}};
+    JVMSightingPtrDeque sightings;
+    jvms.survey(SString(dir.file("missing").c_str()), false, sightings);
+    ASSERT_EQ(sightings.size(), 2);
+    // The hinted home first; the same JVM through JAVA_HOME is not shown again.
+    EXPECT_EQ(sightings.at(0)->home, newer.c_str());
+    EXPECT_EQ(sightings.at(0)->source, "PATH_HINT");
+    EXPECT_EQ(sightings.at(0)->version, "21.0.1");
+    EXPECT_EQ(sightings.at(0)->vendor, "Acme");
+    EXPECT_EQ(sightings.at(0)->acceptedBy, (std::vector<long>{0, 1}));
+    EXPECT_EQ(sightings.at(1)->home, older.c_str());
+    EXPECT_EQ(sightings.at(1)->source, "/usr/lib/jvm");
+    EXPECT_EQ(sightings.at(1)->version, "11.0.2");
+    EXPECT_EQ(sightings.at(1)->acceptedBy, (std::vector<long>{1}));
+    EXPECT_EQ(fakes.calls(), (std::vector<std::string>{newer, older}));
+    EXPECT_EQ(jvms.scans, 0);
+    // With the scan, its candidates join the survey.
+    const std::string scanned = fakes.makePropertyHome("scan/tree/jdk", {{"java.version", "17"}, {"java.vendor", "X"}});
+    jvms.roots = {root("tree")};
+    JVMSightingPtrDeque all;
+    jvms.survey(SString(), true, all);
+    EXPECT_EQ(jvms.scans, 1);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.at(2)->home, scanned.c_str());
+    EXPECT_EQ(all.at(2)->source, "SEARCH_ALL");
+    EXPECT_EQ(all.at(2)->acceptedBy, (std::vector<long>{0}));
 }
 
 // --- The verify class ----------------------------------------------------------

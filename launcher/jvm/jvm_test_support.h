@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/sstring.h"
@@ -72,11 +73,32 @@ public:
         std::string exePath = path + "/" + exe;
         std::string exeDir = std::filesystem::path(exePath).parent_path().string();
         writeFile(exeDir + "/output", output);
-        writeFile(exePath,
-                  "#!/bin/sh\n"
-                  "printf '%s\\n' '" + path + "' >> '" + callsFile() + "'\n"
-                  "printf '%s\\n' \"$@\" > '" + exeDir + "/args'\n"
-                  "cat '" + exeDir + "/output'\n",
+        writeFile(exePath, recordingScript(path, exeDir) + "cat '" + exeDir + "/output'\n", 0755);
+        return path;
+    }
+
+    // Creates home/exe answering like the verify class: the magic line, then
+    // for each property named after the class name the value `properties`
+    // gives it (an empty line for one it does not). Records its runs as
+    // makeHome's fakes do; returns the home's path.
+    std::string makePropertyHome(const std::string& home,
+                                 const std::vector<std::pair<std::string, std::string>>& properties) const {
+        std::string path = home.empty() || home[0] != '/' ? m_base + "/" + home : home;
+        std::string exeDir = path + "/bin";
+        std::string table;
+        for (const auto& p : properties)
+            table += p.first + "=" + p.second + "\n";
+        writeFile(exeDir + "/properties", table);
+        writeFile(exeDir + "/java",
+                  recordingScript(path, exeDir) +
+                  "while [ $# -gt 0 ] && [ \"$1\" != JVMVerify ]; do shift; done\n"
+                  "[ $# -gt 0 ] && shift\n"
+                  "echo 1739021872\n"
+                  "for p in \"$@\"; do\n"
+                  "  v=$(awk -v k=\"$p\" 'index($0, k \"=\") == 1 { print substr($0, length(k) + 2); exit }' '" +
+                      exeDir + "/properties')\n"
+                  "  printf '%s\\n' \"$v\"\n"
+                  "done\n",
                   0755);
         return path;
     }
@@ -89,6 +111,14 @@ public:
     std::vector<std::string> calls() const { return splitLines(readFile(callsFile())); }
 
 private:
+    // The start of every fake: it records its home in the calls file and its
+    // arguments beside itself.
+    std::string recordingScript(const std::string& home, const std::string& exeDir) const {
+        return "#!/bin/sh\n"
+               "printf '%s\\n' '" + home + "' >> '" + callsFile() + "'\n"
+               "printf '%s\\n' \"$@\" > '" + exeDir + "/args'\n";
+    }
+
     std::string m_base;
 };
 
@@ -108,7 +138,8 @@ inline std::string commandTags() {
 // A JVM set whose disk scan walks the given roots in order with the
 // platform's file search instead of the whole disk, stopping after the first
 // walk the set stopped. With `paths`, the scan reports exactly those paths
-// (in order) instead of walking anything.
+// (in order) instead of walking anything. The Java homes of the machine are
+// `installed` (home, source) instead of the real ones.
 class ScopedJVMFiles : public JVMFiles {
 public:
     using JVMFiles::JVMFiles;
@@ -116,9 +147,18 @@ public:
     std::vector<std::string> roots;
     std::vector<std::string> paths;
     std::vector<std::string> namesSeen;
+    std::vector<std::pair<std::string, std::string>> installed;
     int scans = 0;
+    int installedLookups = 0;
 
 protected:
+    void findInstalledJVMs(JVMCandidatePtrDeque& candidates) override {
+        ++installedLookups;
+        for (const auto& home : installed)
+            candidates.push_back(std::make_unique<JVMCandidate>(
+                JVMCandidate{SString(home.first.c_str()), SString(home.second.c_str())}));
+    }
+
     void findFiles(const StringDeque& names) override {
         ++scans;
         namesSeen.clear();

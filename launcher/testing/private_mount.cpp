@@ -56,3 +56,14 @@ std::unique_ptr<PrivateMount> PrivateMount::noexecView(const std::string& path, 
     }
     return mount;
 }
+
+std::unique_ptr<PrivateMount> PrivateMount::bind(const std::string& source, const std::string& target,
+                                                 std::string& error) {
+    if (!enterPrivateNamespace(error))
+        return nullptr;
+    if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        error = failure("mount --bind", source + " " + target);
+        return nullptr;
+    }
+    return std::unique_ptr<PrivateMount>(new PrivateMount(target));
+}

@@ -21,6 +21,11 @@ public:
     // The directory `path` bound onto itself, what it holds still visible,
     // but no program may run from it. Null on failure, with the reason.
     static std::unique_ptr<PrivateMount> noexecView(const std::string& path, std::string& error);
+    // The directory `source` bound onto the existing directory `target`, so
+    // that it stays reachable there when its own place is hidden by another
+    // mount. Null on failure, with the reason.
+    static std::unique_ptr<PrivateMount> bind(const std::string& source, const std::string& target,
+                                              std::string& error);
 
 private:
     explicit PrivateMount(std::string path) : m_path(std::move(path)) {}

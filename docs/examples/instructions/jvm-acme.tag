@@ -8,6 +8,7 @@ PATH_HINT:
   opt/acme/java-17
   usr/lib/jvm/acme-17
 /:
+SEARCH_INSTALLED: 0
 CLASSPATH: "-classpath "
 CLASSPATH_SEPARATOR: :
 SYSTEM: -D
