@@ -48,13 +48,11 @@ protected:
     std::string launcher;
 };
 
-// Disabled: on a loaded machine (seen under ctest, about one run in ten) the
-// launcher's job is reported stopped and the prompt is back, and yet the
-// installer goes on reading the next line typed at the prompt: the launcher
-// was continued without fg and handed the terminal back to its command before
-// the shell took it. What continues it is not known yet; the run log shows
-// nothing. Runs of this test alone pass.
-TEST_F(EndingsTerminalTest, DISABLED_CtrlZStopsTheConsoleInstallerAndFgContinuesIt) {
+// The line typed at the prompt right after Ctrl-Z must reach the shell, not
+// a thread of the installer's JVM that had not stopped yet when the command's
+// shell reported its stop (on a loaded machine one run in ten lost it so
+// until the launcher waited for the whole group to stop).
+TEST_F(EndingsTerminalTest, CtrlZStopsTheConsoleInstallerAndFgContinuesIt) {
     PtyShell shell(environment());
     if (!shell.started())
         GTEST_SKIP() << shell.why();

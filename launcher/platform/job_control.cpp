@@ -1,11 +1,15 @@
 #include "platform/job_control.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "log/log.h"
 
@@ -51,6 +55,82 @@ bool reclaim(int terminal, pid_t group) {
         setForeground(terminal, getpgrp());
     errno = savedErrno;
     return held;
+}
+
+// The state letter and process group of /proc/<pid>[/task/<tid>]/stat
+// relative to `dirFd`; false when it cannot be read (the task is gone).
+bool readStat(int dirFd, const char* path, char& state, long& group) {
+    int fd = openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char line[512];
+    ssize_t count = read(fd, line, sizeof line - 1);
+    close(fd);
+    if (count <= 0)
+        return false;
+    line[count] = '\0';
+    // The command name in parentheses may hold anything, parentheses too.
+    const char* end = std::strrchr(line, ')');
+    long parent = 0;
+    return end != nullptr && std::sscanf(end + 1, " %c %ld %ld", &state, &parent, &group) == 3;
+}
+
+bool isStoppedState(char state) { return state == 'T' || state == 't' || state == 'Z' || state == 'X'; }
+
+// Whether a thread of a process of `group` still runs. Without /proc nothing
+// is known, and nothing is waited for.
+bool groupStillRuns(pid_t group) {
+    int procFd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return false;
+    DIR* proc = fdopendir(procFd);
+    if (proc == nullptr) {
+        close(procFd);
+        return false;
+    }
+    bool runs = false;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_type != DT_DIR || entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char path[sizeof entry->d_name + 8];
+        char state;
+        long processGroup;
+        std::snprintf(path, sizeof path, "%s/stat", entry->d_name);
+        if (!readStat(procFd, path, state, processGroup) || processGroup != group)
+            continue;
+        std::snprintf(path, sizeof path, "%s/task", entry->d_name);
+        int taskFd = openat(procFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* tasks = taskFd < 0 ? nullptr : fdopendir(taskFd);
+        if (tasks == nullptr) {
+            if (taskFd >= 0)
+                close(taskFd);
+            runs = runs || !isStoppedState(state);
+            continue;
+        }
+        while (dirent* task = readdir(tasks)) {
+            if (task->d_name[0] < '1' || task->d_name[0] > '9')
+                continue;
+            char taskPath[sizeof task->d_name + 8];
+            std::snprintf(taskPath, sizeof taskPath, "%s/stat", task->d_name);
+            long taskGroup;
+            if (readStat(taskFd, taskPath, state, taskGroup) && !isStoppedState(state))
+                runs = true;
+        }
+        closedir(tasks);
+    }
+    closedir(proc);
+    return runs;
+}
+
+// A stop reaches every process of the command's group at once, but each
+// thread of each process stops in its own time, and the command's shell
+// reports first. A JVM thread that reads the terminal and runs late would
+// take the line typed at the user's shell prompt, had the launcher's job
+// been reported stopped already. Waits up to about a second.
+void waitUntilGroupStopped(pid_t group) {
+    const struct timespec pause = {0, 5 * 1000 * 1000};
+    for (int i = 0; i < 200 && groupStillRuns(group); ++i)
+        nanosleep(&pause, nullptr);
 }
 
 // Lets the command run again, on the terminal when it works there and the
@@ -116,6 +196,7 @@ void JobControl::stopped(int signal) {
         resumeCommand();
         return;
     }
+    waitUntilGroupStopped(m_pid);
     reclaim(m_terminal.get(), m_pid);
     sig_atomic_t continued = g_continued;
     // The whole job stops, as the terminal would have stopped it had the
