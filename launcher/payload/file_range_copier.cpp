@@ -123,7 +123,10 @@ ssize_t FileRangeCopier::copyThroughBuffer(long position, long count, Result& re
             return -1;
         }
     }
-    const char* data = m_buffer.get();
+    return writeAll(m_buffer.get(), n, result);
+}
+
+ssize_t FileRangeCopier::writeAll(const char* data, ssize_t n, Result& result) {
     ssize_t left = n;
     while (left > 0) {
         ssize_t written = ::write(m_target, data, static_cast<std::size_t>(left));
@@ -166,20 +169,6 @@ ssize_t FileRangeCopier::copyThroughMapping(long position, long count, Result& r
     Mapping mapping(::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, m_source, start), length);
     if (!mapping.valid())
         return (errno == ENODEV || errno == EACCES || unsupported(errno)) ? -2 : (result.readError = errno, -1);
-    const char* data = mapping.at(position - start);
-    long left = n;
-    while (left > 0) {
-        ssize_t written = ::write(m_target, data, static_cast<std::size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            result.writeError = written < 0 ? errno : EIO;
-            result.copied += n - left;
-            return -1;
-        }
-        data += written;
-        left -= written;
-    }
-    return n;
+    return writeAll(mapping.at(position - start), n, result);
 #endif
 }

@@ -56,6 +56,9 @@ private:
     // write from a mapping of the source; same contract as copyOnce, and -2
     // when the pair of files is not one this way serves.
     ssize_t copyThroughMapping(long position, long count, Result& result);
+    // Writes all `n` bytes to the target: `n`, or -1 with the error and the
+    // bytes that did reach the target recorded in `result`.
+    ssize_t writeAll(const char* data, ssize_t n, Result& result);
 
     int m_source;
     int m_target;
