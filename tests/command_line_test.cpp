@@ -124,7 +124,7 @@ TEST_F(CommandLineTest, HelpListsTheOptionsAndExitStatusesAndRunsNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Usage: launcher [-qf:OPTION ...] [ARGUMENT ...]");
-    for (const char* line : {"\n  -qf:log FILE ", "\n  -qf:tempdir DIR ", "\n  -qf:silent ", "\n  -qf:javahome DIR ",
+    for (const char* line : {"\n  -qf:log FILE ", "\n  -qf:tempdir DIR ", "\n  -qf:silent ", "\n  -qf:javahome DIR ", "\n  -qf:jvms ", "\n  -qf:alljvms ",
                              "\n  -qf:javaconsole ", "\n  -qf:extract ", "\n  -qf:in FILE ", "\n  -qf:version ",
                              "\n  -qf:help ", "\nExit status:\n", "\n  128+N              signal N ended the run\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;

@@ -183,8 +183,8 @@ const char* const english[msg_last_index + 1] = {
     "%s JVMs tried",
     "Reading the output of a command: %s",
     "Usage: %s [-qf:OPTION ...] [ARGUMENT ...]\\nThe launcher's options; every other argument goes to the installer.",
-    "  -qf:log FILE       append a log of the run to FILE\\n  -qf:tempdir DIR    make temporary files in DIR\\n  -qf:silent         print nothing from here on\\n  -qf:javahome DIR   try the Java home DIR first\\n  -qf:javaconsole    show the installer's output on the console\\n  -qf:extract        write the embedded files into the current directory\\n  -qf:in FILE        run the action of the input file FILE\\n  -qf:version        print the version\\n  -qf:help           print this help",
-    "Exit status:\\n  the installer's    once the installer has run\\n  0                  nothing was run and nothing failed\\n  1                  an error ended the run\\n  128+N              signal N ended the run",
+    "  -qf:log FILE       append a log of the run to FILE\\n  -qf:tempdir DIR    make temporary files in DIR\\n  -qf:silent         print nothing from here on\\n  -qf:javahome DIR   try the Java home DIR first\\n  -qf:jvms           list the Java VMs the launcher can see\\n  -qf:alljvms        the same, with a scan of the whole disk\\n  -qf:javaconsole    show the installer's output on the console\\n  -qf:extract        write the embedded files into the current directory\\n  -qf:in FILE        run the action of the input file FILE\\n  -qf:version        print the version\\n  -qf:help           print this help",
+    "Exit status:\\n  the installer's    once the installer has run\\n  0                  nothing was run and nothing failed\\n  1                  an error ended the run\\n  83                 no Java VM was found\\n  128+N              signal N ended the run",
 };
 
 const std::set<int> placeholder_entries = {1, 2, 3, 5, 6, 7, 10, 11, 12, 14, 36, 37, 38, 39, 41, 42, 43, 44, 47, 48, 49, 50, 53, 55, 56, 57, 58};
