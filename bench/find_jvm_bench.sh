@@ -69,8 +69,7 @@ for case in none last; do
         jvm="$WORK/$last" verifyclass="$VERIFY_CLASS" > /dev/null
 done
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/alternating_runs.sh"
 
 run_launcher() { "$WORK/$case.bin" -qf:silent || [ $? = 83 ]; }
 # What the search cannot do without: each JDK runs the verify class once.
@@ -85,16 +84,7 @@ for case in none last; do
     # The JVM starts of one run, from its log.
     "$WORK/$case.bin" -qf:silent -qf:log "$WORK/$case.log" || :
     starts=$(grep -c '"JVMVerify"' "$WORK/$case.log" || :)
-    : > "$WORK/t.launcher"
-    : > "$WORK/t.direct"
-    for ((i = 0; i < RUNS; i++)); do
-        for which in $([ $((i % 2)) = 0 ] && echo "launcher direct" || echo "direct launcher"); do
-            s=$(now)
-            "run_$which" > /dev/null 2>&1
-            e=$(now)
-            echo $(((e - s) / 1000)) >> "$WORK/t.$which"
-        done
-    done
+    alternating_runs "$WORK" "$RUNS"
     l=$(median < "$WORK/t.launcher")
     d=$(median < "$WORK/t.direct")
     printf 'find_jvm  %s  jdks %d  runs %d  launcher %.1f ms  direct %.1f ms  starts %d\n' "$case" "${#jdks[@]}" \

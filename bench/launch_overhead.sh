@@ -43,25 +43,15 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/tmp" "$WORK/dest" "$WORK/jar"
 export TMPDIR=$WORK/tmp LANG=C
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/alternating_runs.sh"
 
 # Runs "launcher" and "direct" alternately (order flipped every round);
 # prints the result line.
 race() {
-    local name=$1 i s e
-    : > "$WORK/t.launcher"
-    : > "$WORK/t.direct"
+    local name=$1
     run_launcher > /dev/null 2>&1 || { echo "launch_overhead: $name: the launcher failed" >&2; exit 1; }
     run_direct > /dev/null 2>&1 || { echo "launch_overhead: $name: the direct command failed" >&2; exit 1; }
-    for ((i = 0; i < RUNS; i++)); do
-        for which in $([ $((i % 2)) = 0 ] && echo "launcher direct" || echo "direct launcher"); do
-            s=$(now)
-            "run_$which" > /dev/null 2>&1
-            e=$(now)
-            echo $(((e - s) / 1000)) >> "$WORK/t.$which"
-        done
-    done
+    alternating_runs "$WORK" "$RUNS"
     local l d
     l=$(median < "$WORK/t.launcher")
     d=$(median < "$WORK/t.direct")
