@@ -19,21 +19,10 @@ if(HELLO_SETUP)
 endif()
 
 # A console installer for the real JVM: it asks for a name on the terminal.
-find_program(JAR_EXECUTABLE jar)
 if(JAVAC_EXECUTABLE AND JAR_EXECUTABLE AND VERIFY_CLASS_FILE)
-  set(endings_console_source ${CMAKE_CURRENT_LIST_DIR}/endings_console_installer.java)
-  set(endings_console_classes ${CMAKE_CURRENT_BINARY_DIR}/endings-console-classes)
   set(endings_console_jar ${CMAKE_CURRENT_BINARY_DIR}/endings-console.jar)
-  add_custom_command(
-    OUTPUT ${endings_console_jar}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${endings_console_classes}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${endings_console_classes}
-    COMMAND ${JAVAC_EXECUTABLE} -Xlint:-options --release 8 -d ${endings_console_classes} ${endings_console_source}
-    COMMAND ${JAR_EXECUTABLE} cf ${endings_console_jar} -C ${endings_console_classes} .
-    DEPENDS ${endings_console_source}
-    COMMENT "Compiling the console installer of the job control tests"
-    VERBATIM)
-  add_custom_target(endings_console_installer DEPENDS ${endings_console_jar})
+  tests_java_jar(endings_console_installer ${CMAKE_CURRENT_LIST_DIR}/endings_console_installer.java
+    ${endings_console_jar} "Compiling the console installer of the job control tests")
   add_dependencies(endings_e2e_tests endings_console_installer verify_class)
   target_compile_definitions(endings_e2e_tests PRIVATE
     CONSOLE_INSTALLER_JAR="${endings_console_jar}"
