@@ -14,6 +14,7 @@
 #include "payload/launcher_layout.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
+#include "toolkit_mklauncher_fixture.h"
 
 namespace {
 
@@ -70,16 +71,8 @@ std::vector<Packed> without(const std::string& name) {
     return files;
 }
 
-class ToolkitCheckTest : public ::testing::Test {
+class ToolkitCheckTest : public ToolkitMklauncherTest {
 protected:
-    ProcessResult mklauncher(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{MKLAUNCHER_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProcessOptions options;
-        options.cwd = dir.path();
-        return runProcess(argv, options);
-    }
-
     // setup.bin holding the files, written as the launcher file layout has
     // it (mklauncher would add a verify class that a row leaves out).
     void writeLauncherFile(const std::vector<Packed>& files) {
@@ -100,8 +93,6 @@ protected:
         }
         return mklauncher(args);
     }
-
-    TempDir dir;
 };
 
 TEST_F(ToolkitCheckTest, EachFindingNamesFileLineAndWhatTheLauncherWouldDo) {

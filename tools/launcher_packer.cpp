@@ -13,6 +13,7 @@
 #include "base/launcher_exception.h"
 #include "base/text_helpers.h"
 #include "base/unique_fd.h"
+#include "file_path.h"
 #include "file_writer.h"
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
@@ -23,21 +24,6 @@ namespace {
 SString systemError() { return SString(std::strerror(errno)); }
 
 [[noreturn]] void fail(const std::string& text) { throw LauncherException(SString(text)); }
-
-std::string baseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    std::string::size_type slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A decimal number from 0 to maxPosition, nothing else; -1 otherwise.
 long parseFileId(const std::string& text) {
@@ -123,7 +109,7 @@ void LauncherPacker::addArgument(const std::string& argument) {
 }
 
 void LauncherPacker::addFile(int fileType, long fileId, const std::string& path) {
-    m_inputs.push_back(Input{fileType, fileId, path, baseName(path), std::string()});
+    m_inputs.push_back(Input{fileType, fileId, path, FilePath::baseName(path), std::string()});
 }
 
 void LauncherPacker::addContent(int fileType, const std::string& name, const std::string& content) {
@@ -265,7 +251,7 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
     if (static_cast<long>(index.size()) > LauncherLayout::maxPosition - indexOffset)
         fail("the launcher file would grow beyond 2147483647 bytes");
 
-    std::string temporary = directoryOf(output) + "/." + baseName(output) + ".XXXXXX";
+    std::string temporary = FilePath::directoryOf(output) + "/." + FilePath::baseName(output) + ".XXXXXX";
     UniqueFd out(::mkstemp(temporary.data()));
     if (!out)
         fail("cannot create a file beside " + output + ": " + systemError().str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/launcher_exception.h"
+#include "file_path.h"
 #include "launcher_inspector.h"
 #include "launcher_packer.h"
 #include "payload/file_index_entry.h"
@@ -112,11 +113,6 @@ std::string* valueOption(CommandLine& line, const std::string& option) {
     return nullptr;
 }
 
-std::string baseName(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string withoutExtension(const std::string& name) {
     std::string::size_type dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -175,7 +171,7 @@ int pack(const CommandLine& line, const Toolkit& toolkit) {
     LauncherPacker packer;
     if (simple) {
         try {
-            const SimpleInstaller installer(line.name.empty() ? withoutExtension(baseName(line.jars[0])) : line.name,
+            const SimpleInstaller installer(line.name.empty() ? withoutExtension(FilePath::baseName(line.jars[0])) : line.name,
                                             line.mainClass, line.java, line.javaOptions);
             packer.addContent(FILE_TYPE_INSTRUCTIONS, SimpleInstaller::instructionsName, installer.instructions());
             packer.addContent(FILE_TYPE_LAUNCH_SCRIPT, SimpleInstaller::launchScriptName, installer.launchScript());

@@ -9,6 +9,7 @@
 
 #include "base/launcher_exception.h"
 #include "base/dir_ptr.h"
+#include "file_path.h"
 #include "file_writer.h"
 #include "simple_installer.h"
 
@@ -17,13 +18,6 @@ namespace {
 [[noreturn]] void fail(const std::string& text) { throw LauncherException(SString(text.c_str())); }
 
 std::string systemError() { return std::strerror(errno); }
-
-std::string baseName(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // `text` as one word between single quotes for /bin/sh.
 std::string singleQuoted(const std::string& text) {
@@ -64,7 +58,7 @@ void StarterProject::write(const std::string& directory, const std::string& mkla
         if (!isEmptyDirectory(directory))
             fail(directory + " already exists and is not an empty directory; give a new one");
     }
-    const SimpleInstaller installer(baseName(directory), "Installer", "[17,)", {});
+    const SimpleInstaller installer(FilePath::baseName(directory), "Installer", "[17,)", {});
     FileWriter::createNew(directory + "/" + SimpleInstaller::instructionsName, installer.instructions(), 0666);
     FileWriter::createNew(directory + "/" + SimpleInstaller::launchScriptName, installer.launchScript(), 0666);
     FileWriter::createNew(directory + "/" + SimpleInstaller::descriptorName, installer.descriptor(), 0666);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/dir_ptr.h"
+#include "file_path.h"
 
 // The build writes the layout it installs into these (tools/CMakeLists.txt).
 const char* const Toolkit::directoryFromProgram = MKLAUNCHER_TOOLKIT_FROM_PROGRAM;
@@ -18,13 +19,6 @@ const char* const Toolkit::verifyClassPath = MKLAUNCHER_VERIFY_CLASS;
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -32,13 +26,13 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
-Toolkit::Toolkit(const std::string& programPath) : m_directory(directoryOf(programPath)) {
+Toolkit::Toolkit(const std::string& programPath) : m_directory(FilePath::directoryOf(programPath)) {
     // "../lib/launcher" taken apart, so that messages show a plain path.
     std::string rest = directoryFromProgram;
     while (rest.compare(0, 3, "../") == 0 && m_directory != "/" && m_directory != "." &&
            m_directory.compare(m_directory.size() - std::min<std::size_t>(m_directory.size(), 3), 3, "/..") != 0 &&
            m_directory != "..") {
-        m_directory = directoryOf(m_directory);
+        m_directory = FilePath::directoryOf(m_directory);
         rest.erase(0, 3);
     }
     m_directory += "/" + rest;
