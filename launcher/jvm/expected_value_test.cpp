@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct MatchCase {
@@ -33,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that only looks like a range is compared exactly.
         MatchCase{"[17,", "[17,", true}, MatchCase{"[17,", "17", false},
         // A range that ends in "..." is a prefix, like any such text.
-        MatchCase{"[17,)...", "[17,) or so", true}, MatchCase{"[17,)...", "21", false}));
+        MatchCase{"[17,)...", "[17,) or so", true}, MatchCase{"[17,)...", "21", false}),
+    // Each row by its place in the table: the table's comments say what it checks.
+    [](const ::testing::TestParamInfo<MatchCase>& info) { return "Row" + std::to_string(info.index); });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ContainsCase {
@@ -51,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"[17,)", "017", true},
         // A value that is no version is inside no range.
         ContainsCase{"[1,)", "", false}, ContainsCase{"(,99]", "unknown", false},
-        ContainsCase{"(,99]", "v17", false}));
+        ContainsCase{"(,99]", "v17", false}),
+    // Each row by its place in the table: the table's comments say what it checks.
+    [](const ::testing::TestParamInfo<ContainsCase>& info) { return "Row" + std::to_string(info.index); });
 
 TEST(VersionRangeParseTest, TextsThatAreNoRangeLeaveTheRangeUnchanged) {
     const char* const notRanges[] = {
