@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/file_ptr.h"
+#include "hardening_workspace.h"
 #include "payload/launcher_file_fixture.h"
 #include "target_platform.h"
 #include "toolkit.h"
@@ -37,6 +38,14 @@ protected:
     }
     // The build tree's toolkit, beside the directory of mklauncher.
     static std::string toolkitDirectory() { return Toolkit(MKLAUNCHER_BINARY).directory(); }
+    // The platforms whose stubs the build tree holds, as the directory lists
+    // them: make test adds the builds for other machines to this one's.
+    static std::string stubPlatforms() {
+        std::string list;
+        for (const std::string& name : HardeningWorkspace::entries(toolkitDirectory() + "/stubs"))
+            list += (list.empty() ? "" : ", ") + name;
+        return list;
+    }
 
     TempDir dir;
 };
@@ -99,7 +108,7 @@ TEST_F(PayloadMklauncherTest, WrongCommandLinesExitWithStatusTwo) {
         // a platform without a stub
         {{"-o", "x.bin", "--target", "linux-none", "classpath=a.jar"},
          "mklauncher: no launcher stub for linux-none in " + toolkitDirectory() + "/stubs (there are: " +
-             TargetPlatform::current() + "); give one with --launcher STUB" + hint},
+             stubPlatforms() + "); give one with --launcher STUB" + hint},
         {{"-o", "x.bin", "--launcher", launcherBinary()}, "mklauncher: no files to pack (TYPE[:ID]=FILE)" + hint},
         // an option value missing at the end
         {{"-o"}, "mklauncher: -o needs a value" + hint},
