@@ -14,7 +14,8 @@ target_compile_definitions(machines_e2e_tests PRIVATE MKLAUNCHER_BINARY="$<TARGE
 add_dependencies(machines_e2e_tests launcher mklauncher)
 # mklauncher packs from the build tree's toolkit (tools/install.cmake).
 if(HELLO_JAR AND VERIFY_CLASS_FILE)
-  target_compile_definitions(machines_e2e_tests PRIVATE HELLO_JAR="${HELLO_JAR}")
+  target_compile_definitions(machines_e2e_tests PRIVATE HELLO_JAR="${HELLO_JAR}"
+    HELLO_SOURCES="${PROJECT_SOURCE_DIR}/examples/hello")
   add_dependencies(machines_e2e_tests hello_setup toolkit_verify_class)
   if(LAUNCHER_CROSS_BUILD)
     add_dependencies(machines_e2e_tests toolkit_cross_stubs)

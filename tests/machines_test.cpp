@@ -57,8 +57,16 @@ TEST_F(MachinesTest, AnInstallerPackedForThePlatformRunsOnTheMachinesJVM) {
     std::vector<std::string> stub = platform && *platform ? std::vector<std::string>{"--target", platform}
                                                           : std::vector<std::string>{"--launcher", launcherBinary()};
     std::string setup = ws.dir().file("setup.bin");
-    std::vector<std::string> argv{MKLAUNCHER_BINARY, "-o", setup, "--jar", HELLO_JAR, "--main", "HelloInstaller",
-                                  "--java", "[1.8,)"};
+    // The example installer's own files; its descriptor takes any JVM, and
+    // mklauncher adds the toolkit's verify class.
+    const std::string sources = HELLO_SOURCES;
+    std::vector<std::string> argv{MKLAUNCHER_BINARY,
+                                  "-o",
+                                  setup,
+                                  "instructions=" + sources + "/instructions.tag",
+                                  "launchscript=" + sources + "/launch.tag",
+                                  "jvm=" + sources + "/jvm-any.tag",
+                                  "classpath=" + std::string(HELLO_JAR)};
     argv.insert(argv.end(), stub.begin(), stub.end());
     ProcessResult packed = runProcess(argv);
     ASSERT_EQ(packed.status, 0) << packed.err;
