@@ -31,13 +31,15 @@ void showOrHide(bool showUI) {
 }
 
 // Result lines of the input-file actions are read by installer tooling: each
-// goes out whole and at once.
+// goes out whole and at once, on a line of its own.
 void printLine(const SString& text) {
+    PlatformImpl::endUILine();
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
 }
 
 void printNumber(long n) {
+    PlatformImpl::endUILine();
     std::printf("%ld\n", n);
     std::fflush(stdout);
 }

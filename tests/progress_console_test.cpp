@@ -1,7 +1,7 @@
 // What a real extraction shows on the console: through a pipe the rows of
 // progress marks tooling and logs have always read, on a terminal one line
 // redrawn in place that reaches 100%, and in both a line break before an
-// error message.
+// error message. A JVM search's line counts the JVMs it started.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +193,68 @@ TEST_F(ProgressConsoleTest, OnATerminalAnErrorFollowsTheProgressLineOnALineOfIts
     std::string line = r.screen.substr(0, end);
     EXPECT_EQ(line.substr(line.rfind('\r')), "\rExtracting files  [###################-]  99%  5.0/5.0 MiB\033[K");
     EXPECT_EQ(r.screen.substr(end), std::string("\r\n") + kBlockedError + "\r\n");
+}
+
+// A JVM search of the machine's first JVM (under /usr/lib/jvm) through an
+// input file that asks for the console.
+class ProgressConsoleSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef VERIFY_CLASS_FILE
+        GTEST_SKIP() << "the verify class is not built in this configuration";
+#else
+        std::vector<std::string> homes;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/jvm", ec)) {
+            if (::access((entry.path().string() + "/bin/java").c_str(), X_OK) == 0)
+                homes.push_back(entry.path().string());
+        }
+        if (homes.empty())
+            GTEST_SKIP() << "no JVM under /usr/lib/jvm";
+        std::sort(homes.begin(), homes.end());
+        jvm = homes.front();
+        std::filesystem::create_directories(dir.file("classes"));
+        std::filesystem::copy_file(VERIFY_CLASS_FILE, dir.file("classes/JVMVerify.class"));
+        // The first hint is missing: nothing starts for it.
+        const std::string descriptor =
+            dir.write("any.jvm", "DESC: Any\nJVM_EXE: bin/java\nCLASSPATH: \"-classpath \"\nCLASSPATH_SEPARATOR: :\n"
+                                 "JVM_PROPERTIES: java.version=...\nPATH_HINT:\n  " + dir.file("missing") + "\n  " +
+                                     jvm + "\n/:\n");
+        input = dir.write("in.tag", "LOGFILE: " + dir.file("run.log") + "\nACTION: SEARCH\nSHOW_PROGRESS: 1\nJVM: " +
+                                        descriptor + "\nVERIFY_CLASS_DIR: \"\"\"" + dir.file("classes") +
+                                        "\"\"\"\nVERIFY_CLASS_NAME: JVMVerify\n");
+#endif
+    }
+
+    TempDir dir;
+    TempDir tmp;
+    std::string jvm;
+    std::string input;
+};
+
+TEST_F(ProgressConsoleSearchTest, OnATerminalTheSearchCountsTheJVMsTriedAndTheResultFollowsOnItsOwnLine) {
+    TerminalResult r = runOnTerminal({launcherBinary(), "-qf:in", input}, dir.path(),
+                                     {{"LANG", "C"}, {"TMPDIR", tmp.path()}, {"TERM", "xterm"}});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("\rSearching for Java(tm) Virtual Machine... 0 JVMs tried\033[K"), std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.screen.find("\rSearching for Java(tm) Virtual Machine... 1 JVMs tried\033[K\r\n1\r\n" + jvm + "\r\n"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(r.screen.find("2 JVMs tried"), std::string::npos) << r.screen;
+}
+
+TEST_F(ProgressConsoleSearchTest, ThroughAPipeTheSearchShowsNoCount) {
+    ProcessOptions po;
+    po.cwd = dir.path();
+    po.setEnv.emplace("LANG", "C");
+    po.setEnv.emplace("TMPDIR", tmp.path());
+    po.setEnv.emplace("TERM", "xterm");
+    ProcessResult r = runProcess({launcherBinary(), "-qf:in", input}, po);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("JVMs tried"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nSearching for Any\n1\n" + jvm + "\n"), std::string::npos) << r.out;
 }
 
 } // namespace

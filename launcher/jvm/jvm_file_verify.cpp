@@ -49,6 +49,13 @@ StringDeque namesOf(const StringPairPtrDeque& expected) {
     return names;
 }
 
+// A JVM started for the verify class: the search's line counts it. While
+// the disk scan has the line it counts files, and a JVM is not one of them.
+void countJVMStarted() {
+    if (PlatformImpl::getUIWork() == WORK_SEARCHING)
+        PlatformImpl::advanceUIWork(1);
+}
+
 } // namespace
 
 JVMMatch* JVMFile::verify(const SString& dir, const SString& name) {
@@ -231,6 +238,7 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
     SString output;
     if (!m_probes) {
         const int status = runVerifyClass(home, dir, name, namesOf(expected), output);
+        countJVMStarted();
         result = judge(home, JVMProbe(exePath, namesOf(expected), status, output), expected);
     } else {
         // One JVM, one start: the key is the file that would run, so a home
@@ -248,6 +256,7 @@ bool JVMFile::performVerify(const SString& home, const SString& dir, const SStri
             const StringDeque names = m_probes->namesFor(executable, namesOf(expected));
             const int status = runVerifyClass(home, dir, name, names, output);
             probe = &m_probes->keep(std::make_unique<JVMProbe>(executable, names, status, output));
+            countJVMStarted();
         }
         result = judge(home, *probe, expected);
     }

@@ -19,6 +19,7 @@
 #include "payload/file_index_entry.h"
 #include "platform/platform_impl.h"
 #include "platform/sub_status_wrapper.h"
+#include "platform/ui_work_scope.h"
 #include "tagfile/tag_file.h"
 
 JVMFiles::JVMFiles(const EmbeddedFiles& launcherFile) : m_launcherFile(launcherFile) {}
@@ -99,6 +100,7 @@ void JVMFiles::search(JVMMatchPtrDeque& result, const SString& userJavaHome, JVM
     m_installed.clear();
     m_installedFound = false;
     writeVerifyClass();
+    UIWorkScope work(WORK_SEARCHING, 0);
 
     if (!userJavaHome.empty()) {
         Log::write("Checking user specified Java home directory => " + escapeControlChars(userJavaHome), LOG_INFO);
@@ -170,6 +172,7 @@ void JVMFiles::findInstalledJVMs(JVMCandidatePtrDeque& candidates) {
 void JVMFiles::searchAll(JVMMatchPtrDeque& result, bool stopAtFirst) {
     m_currentMatch.reset();
     writeVerifyClass();
+    UIWorkScope work(WORK_SEARCHING, 0);
     m_stopAtFirst = stopAtFirst;
     exhaustiveSearch(result);
     takeCurrentMatch(result);

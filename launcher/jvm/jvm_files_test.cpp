@@ -22,6 +22,7 @@
 #include "payload/launcher_file_fixture.h"
 #include "payload/test_embedded_files.h"
 #include "platform/platform_impl.h"
+#include "platform/ui_work_scope.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 
@@ -534,6 +535,34 @@ TEST_F(JVMFilesTest, SixDescriptorsAndThreeHomesStartThreeJVMsAskedForEveryPrope
               "-classpath\n/opt/verify\nJVMVerify\njava.specification.version\njava.vendor\nos.arch\n"
               "java.class.version\n");
     EXPECT_EQ(jvms.probes().runCount(), 3);
+}
+
+TEST_F(JVMFilesTest, TheSearchCountsEveryJVMItStartsOnceAndGivesTheLineBack) {
+    const std::string homeA = home("a", "X");
+    const std::string homeB = home("b", "Y");
+    const std::string hints = "PATH_HINT:\n  " + dir.file("missing") + "\n  " + homeA + "\n  " + homeB + "\n/:\n";
+    add(jvms, "A", "Z", hints);
+    // B judges what A's runs reported: nothing more starts.
+    add(jvms, "B", "Y", hints);
+    JVMMatchPtrDeque result;
+    {
+        // The search's work joins an outer one of the same kind, so its count
+        // stays readable here.
+        UIWorkScope outer(WORK_SEARCHING, 0);
+        jvms.search(result, userJavaHome);
+        EXPECT_EQ(PlatformImpl::getUIWorkDone(), 2);
+        // The scan's one candidate starts once for both descriptors.
+        jvms.roots = {root("tree")};
+        const std::string scanned = home("scan/tree/jdk", "Y");
+        jvms.searchAll(result, false);
+        EXPECT_EQ(PlatformImpl::getUIWorkDone(), 3);
+        EXPECT_EQ(PlatformImpl::getUIWork(), WORK_SEARCHING);
+        EXPECT_EQ(fakes.calls(), (std::vector<std::string>{homeA, homeB, scanned}));
+    }
+    EXPECT_EQ(summary(result).front(), (std::pair<std::string, std::string>{homeB, "B"}));
+    EXPECT_EQ(PlatformImpl::getUIWork(), WORK_NONE);
+    jvms.search(result, userJavaHome);
+    EXPECT_EQ(PlatformImpl::getUIWork(), WORK_NONE);
 }
 
 TEST_F(JVMFilesTest, AttemptsSayWhereEachHomeCameFromAndWhyItWasRefused) {

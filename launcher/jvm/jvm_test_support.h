@@ -20,6 +20,7 @@
 #include "base/sstring.h"
 #include "jvm/jvm_files.h"
 #include "platform/find_files.h"
+#include "platform/ui_work_scope.h"
 #include "tagfile/tag_file.h"
 #include "testing/temp_dir.h"
 
@@ -161,6 +162,8 @@ protected:
 
     void findFiles(const StringDeque& names) override {
         ++scans;
+        // The walk has the progress line, as the platform's own does.
+        UIWorkScope work(WORK_SCANNING, 0);
         namesSeen.clear();
         for (const SString& name : names)
             namesSeen.push_back(name.str());
