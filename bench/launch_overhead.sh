@@ -9,9 +9,9 @@
 #
 #   bench/launch_overhead.sh [BUILD_DIR]
 #
-# BUILD_DIR (default build) holds examples/hello-setup.bin, launcher/launcher
-# and tools/mklauncher. BENCH_JAVA_HOME picks the JDK (default: the newest
-# under /usr/lib/jvm). One result line per comparison:
+# BUILD_DIR (default build) holds examples/hello-setup.bin, launcher/launcher,
+# tools/mklauncher and java/verify/JVMVerify.class. BENCH_JAVA_HOME picks the
+# JDK (default: the newest under /usr/lib/jvm). One result line per comparison:
 #   launch  NAME  runs N  launcher X ms  direct Y ms  ratio R  over +D ms
 set -euo pipefail
 
@@ -20,9 +20,11 @@ RUNS=${RUNS:-15}
 SETUP=$BUILD/examples/hello-setup.bin
 LAUNCHER=$BUILD/launcher/launcher
 MKLAUNCHER=$BUILD/tools/mklauncher
+VERIFY_CLASS=$BUILD/java/verify/JVMVerify.class
 for f in "$SETUP" "$LAUNCHER" "$MKLAUNCHER"; do
     [ -x "$f" ] || { echo "launch_overhead: no $f; build it first" >&2; exit 1; }
 done
+[ -f "$VERIFY_CLASS" ] || { echo "launch_overhead: no $VERIFY_CLASS; build it first" >&2; exit 1; }
 SETUP=$(realpath "$SETUP")
 
 # The newest JDK by default: the example's descriptors try the newest Java
@@ -78,8 +80,10 @@ race "hello-setup.bin -qf:javahome $(basename "$JDK")"
 printf 'INSTRUCTIONS:\n  ILAUNCH 1 0\n/:\n' > "$WORK/setup.ins"
 printf 'DISPLAY_CONSOLE:  1\nCOMMAND:  exec /bin/true\n' > "$WORK/setup.ls"
 printf 'JVM_EXE:  bin/java\n' > "$WORK/setup.jvm"
+# A descriptor is packed only with a verify class; the build's own, as the
+# example carries it (the toolkit's copy is not staged in a bench build).
 "$MKLAUNCHER" -o "$WORK/true.bin" --launcher "$LAUNCHER" instructions="$WORK/setup.ins" \
-    launchscript="$WORK/setup.ls" jvm:1="$WORK/setup.jvm" > /dev/null
+    launchscript="$WORK/setup.ls" jvm:1="$WORK/setup.jvm" verifyclass="$VERIFY_CLASS" > /dev/null
 
 run_launcher() { "$WORK/true.bin"; }
 run_direct() { (cd "$WORK" && /bin/sh -c "exec /bin/true"); }
