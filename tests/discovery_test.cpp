@@ -31,7 +31,7 @@ struct RealJDK {
     std::string home;          // its physical path
     std::string version;       // JAVA_VERSION of the release file: 17.0.15, 1.8.0_392
     std::string vendor;        // IMPLEMENTOR
-    std::string specification; // java.specification.version: 17, 1.8
+    std::string featureVersion; // as the JVM reports its feature version: 17, 1.8
 };
 
 // Every JDK under /usr/lib/jvm whose release file names version and vendor,
@@ -41,7 +41,7 @@ std::vector<RealJDK> realJDKs() {
     for (const jvmtest::RealJVM& jvm : jvmtest::distinctRealJVMs()) {
         RealJDK jdk{std::filesystem::canonical(jvm.home).string(), jvm.version, jvm.vendor, ""};
         const std::string first = jdk.version.substr(0, jdk.version.find('.'));
-        jdk.specification = first == "1" ? jdk.version.substr(0, 3) : first;
+        jdk.featureVersion = first == "1" ? jdk.version.substr(0, 3) : first;
         found.push_back(jdk);
     }
     std::sort(found.begin(), found.end(), [](const RealJDK& a, const RealJDK& b) { return a.home < b.home; });
@@ -142,8 +142,8 @@ TEST_F(DiscoveryTest, AJDKThatOnlyJavaHomePathOrSdkmanNamesIsFoundByARunAndBySea
     if (bound.empty())
         GTEST_SKIP() << why;
     const std::string setup =
-        pack({descriptor("Java " + jdk.specification + " or later",
-                         {"java.specification.version=[" + jdk.specification + ",)", "java.vendor=" + jdk.vendor})});
+        pack({descriptor("Java " + jdk.featureVersion + " or later",
+                         {"java.specification.version=[" + jdk.featureVersion + ",)", "java.vendor=" + jdk.vendor})});
 
     // The java on PATH is a link into the JDK, as /usr/bin/java is through /etc/alternatives.
     const std::string pathDir = dir.file("bin");
@@ -259,7 +259,7 @@ TEST_F(DiscoveryTest, NothingMatchingListsEveryHomeTriedWithWhyAndExits83) {
     const std::string onPath = std::filesystem::canonical("/usr/bin/java", ec).parent_path().parent_path().string();
     for (const RealJDK& jdk : jdks) {
         expected.push_back("  " + jdk.home + (jdk.home == onPath ? " (PATH)" : " (/usr/lib/jvm)"));
-        expected.push_back("    Java 99 or later: java.specification.version=" + jdk.specification +
+        expected.push_back("    Java 99 or later: java.specification.version=" + jdk.featureVersion +
                            ", wants [99,)");
     }
     const std::vector<std::string> out = lines(r.out);
@@ -310,7 +310,7 @@ TEST_F(DiscoveryTest, AJavaHomeGivenThatIsNotUsedSaysWhyBeforeTheSearchGoesOn) {
 TEST_F(DiscoveryTest, JvmsListsEveryJVMOnceWithTheDescriptorsThatAcceptIt) {
     const RealJDK& newest = jdks.back();
     const std::string setup =
-        pack({descriptor("Newest", {"java.specification.version=[" + newest.specification + ",)",
+        pack({descriptor("Newest", {"java.specification.version=[" + newest.featureVersion + ",)",
                                     "java.vendor=" + newest.vendor}),
               descriptor("Any", {"java.version=..."})});
     ProcessResult r = run(setup, {"-qf:jvms"}, {{"PATH", "/usr/bin:/bin"}});
@@ -318,7 +318,7 @@ TEST_F(DiscoveryTest, JvmsListsEveryJVMOnceWithTheDescriptorsThatAcceptIt) {
     // The ids are the descriptors' file ids in the launcher file (mklauncher
     // numbers entries from 0: instructions, launch script, then these).
     for (const RealJDK& jdk : jdks) {
-        const bool newestToo = jdk.specification == newest.specification && jdk.vendor == newest.vendor;
+        const bool newestToo = jdk.featureVersion == newest.featureVersion && jdk.vendor == newest.vendor;
         const std::string ids = newestToo ? "2 3" : "3";
         const std::string tail = "\t" + jdk.version + "\t" + jdk.vendor + "\t";
         bool shown = false;
