@@ -1,10 +1,17 @@
 // The real launcher reading launcher files packed by mklauncher (or written
 // deliberately malformed) and extracting them with -qf:extract.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +106,91 @@ TEST_F(PayloadExtractTest, EachChunkOfExtractionIsOneProgressMark) {
     EXPECT_EQ(r.status, 0) << r.err;
     // Two chunks (61439 and 1 bytes), then the row ends when the progress is set to 100.
     EXPECT_EQ(r.out, "..\n");
+}
+
+// The position of `pid`'s descriptor open on `path`, or -1 while it has none.
+long long positionOfOpenFile(pid_t pid, const std::string& path) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(fds.c_str());
+    if (!d)
+        return -1;
+    long long position = -1;
+    while (const struct dirent* e = ::readdir(d)) {
+        char target[PATH_MAX];
+        ssize_t n = ::readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
+        if (n <= 0 || std::string(target, static_cast<std::size_t>(n)) != path)
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name);
+        std::string key;
+        if (info >> key >> position && key == "pos:")
+            break;
+        position = -1;
+    }
+    ::closedir(d);
+    return position;
+}
+
+TEST_F(PayloadExtractTest, ASignalWhileAFileIsWrittenOverLeavesOnlyNewBytesInIt) {
+    // An existing file is written over in place. Ended half way, the run must
+    // leave what emptying it first would have: the start of the new content,
+    // never new bytes followed by the old ones, which would look complete.
+    const std::size_t newSize = 64u << 20;
+    std::string jar = dir.write("app.jar", std::string(newSize, 'n'));
+    std::string launcher = pack({"classpath=" + jar});
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(out().c_str(), real), nullptr);
+    const std::string target = std::string(real) + "/app.jar";
+
+    // The launcher is stopped as soon as it has begun to write and ended
+    // while it is stopped; a run that got through first is tried again.
+    bool caughtHalfWay = false;
+    for (int attempt = 0; attempt < 20 && !caughtHalfWay; ++attempt) {
+        dir.write("out/app.jar", std::string(newSize + (newSize >> 1), 'o'));
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+            if (::chdir(real) != 0)
+                ::_exit(126);
+            ::setenv("LANG", "C", 1);
+            ::setenv("TMPDIR", tmp.path().c_str(), 1);
+            ::execl(launcher.c_str(), launcher.c_str(), "-qf:extract", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        long long position = -1;
+        int status = 0;
+        bool ended = false;
+        while (!ended) {
+            position = positionOfOpenFile(pid, target);
+            if (position > 0) {
+                ::kill(pid, SIGSTOP);
+                break;
+            }
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        }
+        if (ended)
+            continue;
+        // Stopped: where it is now is as far as the new bytes can reach.
+        ::waitpid(pid, &status, WUNTRACED);
+        position = positionOfOpenFile(pid, target);
+        caughtHalfWay = position > 0 && position < static_cast<long long>(newSize);
+        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGCONT);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::string left = TempDir::read(target);
+        EXPECT_EQ(left.find_first_not_of('n'), std::string::npos) << "attempt " << attempt;
+        if (caughtHalfWay) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+            EXPECT_LE(static_cast<long long>(left.size()), position);
+        } else {
+            EXPECT_EQ(left.size(), newSize) << "attempt " << attempt;
+        }
+    }
+    EXPECT_TRUE(caughtHalfWay) << "the launcher was never caught half way through writing";
 }
 
 TEST_F(PayloadExtractTest, BareLauncherExtractsOnlyAnInputTag) {

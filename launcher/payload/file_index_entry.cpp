@@ -16,6 +16,7 @@
 #include "payload/file_range_copier.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
+#include "platform/termination_signals.h"
 #include "platform/ui_work_scope.h"
 
 namespace {
@@ -26,11 +27,13 @@ SString systemError(int error) { return SString(std::strerror(error)); }
     throw LauncherException("Unable to create file " + path + ": " + reason);
 }
 
-// Opens (creating or truncating) `name` below `directory` for writing. Every
+// Opens (creating it where it is missing) `name` below `directory` for
+// writing, and sets `existingSize` to the size it had. Every
 // component of the name is opened without following symbolic links, so the
 // file written is always inside the directory, and never a file that a link
 // at the target path points to. Refuses the launcher file itself.
-UniqueFd openTarget(const SString& directory, const SString& name, const SString& path, const struct stat& source) {
+UniqueFd openTarget(const SString& directory, const SString& name, const SString& path, const struct stat& source,
+                    off_t& existingSize) {
     UniqueFd dir;
     int dirFd = AT_FDCWD;
     if (!directory.empty()) {
@@ -65,7 +68,8 @@ UniqueFd openTarget(const SString& directory, const SString& name, const SString
     }
 
     SString last = name.substr(start);
-    // Not truncated yet: the file might turn out to be the launcher itself.
+    // Never truncated: the file might turn out to be the launcher itself, and
+    // an existing one is written over in place (see extract()).
     // O_NONBLOCK keeps a FIFO at the path from blocking the open.
     UniqueFd target(::openat(dirFd, last.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!target) {
@@ -82,11 +86,7 @@ UniqueFd openTarget(const SString& directory, const SString& name, const SString
         failCreate(path, "it exists and is not a regular file.");
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
         failCreate(path, "it is the launcher file itself.");
-    // Truncating marks the file on ext4 to have its data written out when it
-    // is closed (a rewrite is taken for a replacement of the file): an empty
-    // one, which is all a new one is, is left alone so closing stays cheap.
-    if (st.st_size != 0 && ::ftruncate(target.get(), 0) != 0)
-        failCreate(path, systemError(errno));
+    existingSize = st.st_size;
     int flags = ::fcntl(target.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -96,6 +96,30 @@ UniqueFd openTarget(const SString& directory, const SString& name, const SString
 // The kernel is asked for this much per call: few enough calls to copy at the
 // speed of cp, often enough to keep the console's progress moving.
 const long kCopyRequest = 16L << 20;
+// While an existing file is written over, a run ended by a signal cuts it
+// to the new bytes copied so far: it is then what emptying it first would
+// have left, never new bytes followed by old ones.
+class RewriteInPlace {
+public:
+    RewriteInPlace(int fd, off_t existingSize) : m_active(existingSize > 0) {
+        if (m_active)
+            TerminationSignals::setRewrittenFile(fd, 0);
+    }
+    ~RewriteInPlace() {
+        if (m_active)
+            TerminationSignals::setRewrittenFile(-1, 0);
+    }
+    RewriteInPlace(const RewriteInPlace&) = delete;
+    RewriteInPlace& operator=(const RewriteInPlace&) = delete;
+    void copied(long length) {
+        if (m_active)
+            TerminationSignals::setRewrittenLength(length);
+    }
+
+private:
+    bool m_active;
+};
+
 // Where the kernel cannot copy, bytes go through a buffer of this size.
 const long kCopyBufferSize = 128L << 10;
 
@@ -180,27 +204,42 @@ SString FileIndexEntry::extract(const SString& directory) const {
     struct stat sourceStat;
     if (!source || ::fstat(source.get(), &sourceStat) != 0)
         throw LauncherException("Unable to open launcher file " + m_launcherFileName + ": " + systemError(errno));
-    UniqueFd target = openTarget(directory, m_fileName, path, sourceStat);
+    off_t existingSize = 0;
+    UniqueFd target = openTarget(directory, m_fileName, path, sourceStat, existingSize);
 
     UIWorkScope work(WORK_EXTRACTING, m_length);
     FileRangeCopier copier(source.get(), target.get(), kCopyBufferSize);
     long copied = 0;
     long unitsShown = 0;
+    int readError = 0;
     int writeError = 0;
-    bool stoppedEarly = false;
-    while (copied < m_length && !stoppedEarly) {
-        FileRangeCopier::Result part = copier.copy(m_offset + copied, std::min(kCopyRequest, m_length - copied));
-        if (part.readError != 0)
-            throw LauncherException("Error reading launcher file " + m_launcherFileName + ": " +
-                                    systemError(part.readError));
-        copied += part.copied;
-        writeError = part.writeError;
-        stoppedEarly = part.sourceEnded || writeError != 0;
-        // Unit by unit: the row of marks breaks after the 70th as it always has.
-        for (long units = progressUnits(copied, stoppedEarly); unitsShown < units; ++unitsShown)
-            PlatformImpl::advanceUIProgress(1);
-        PlatformImpl::advanceUIWork(part.copied);
+    {
+        // An existing file is written over rather than emptied first: on ext4
+        // emptying it frees every block (with discard, the device is told of
+        // each) only to take as many anew, and has the whole file written out
+        // when it is closed, which takes three times as long as the copy.
+        RewriteInPlace rewrite(target.get(), existingSize);
+        bool stoppedEarly = false;
+        while (copied < m_length && !stoppedEarly) {
+            FileRangeCopier::Result part = copier.copy(m_offset + copied, std::min(kCopyRequest, m_length - copied));
+            copied += part.copied;
+            rewrite.copied(copied);
+            readError = part.readError;
+            if (readError != 0)
+                break;
+            writeError = part.writeError;
+            stoppedEarly = part.sourceEnded || writeError != 0;
+            // Unit by unit: the row of marks breaks after the 70th as it always has.
+            for (long units = progressUnits(copied, stoppedEarly); unitsShown < units; ++unitsShown)
+                PlatformImpl::advanceUIProgress(1);
+            PlatformImpl::advanceUIWork(part.copied);
+        }
+        // Whatever the copy's end, none of the old bytes stay after the new.
+        if (existingSize > copied && ::ftruncate(target.get(), copied) != 0 && writeError == 0)
+            writeError = errno;
     }
+    if (readError != 0)
+        throw LauncherException("Error reading launcher file " + m_launcherFileName + ": " + systemError(readError));
     // Some file systems only report a full disk or quota when the file is closed.
     if (target.close() != 0 && writeError == 0)
         writeError = errno;

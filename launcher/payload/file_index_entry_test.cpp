@@ -18,6 +18,7 @@
 #include "payload/launcher_file_fixture.h"
 #include "payload/launcher_layout.h"
 #include "platform/platform_impl.h"
+#include "testing/forked_child.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -486,42 +487,76 @@ TEST_F(FileIndexEntryTest, NegativeOffsetOrLengthIsRefused) {
     }
 }
 
+// Extracts the entry in a child whose file size limit makes writes past
+// `limit` bytes fail as a full disk would (EFBIG): the test process keeps its
+// own limits. Returns the exception's message.
+std::string extractWithFileSizeLimit(FileIndexEntry& entry, const std::string& directory, rlim_t limit) {
+    return runInForkedChild([&]() -> std::string {
+               std::signal(SIGXFSZ, SIG_IGN);
+               struct rlimit fileSize = {limit, limit};
+               ::setrlimit(RLIMIT_FSIZE, &fileSize);
+               try {
+                   entry.extract(directory.c_str());
+               } catch (const LauncherException& e) {
+                   return e.message().str();
+               }
+               return "no exception";
+           })
+        .text;
+}
+
+const std::string kDiskSpaceMessageForEFBIG =
+    "Error writing file = " + std::to_string(EFBIG) +
+    " There may not be enough temporary disk space. Try using -qf:tempdir to use a temporary directory on a partition "
+    "with more disk space.";
+
 TEST_F(FileIndexEntryTest, WriteErrorGivesTheDiskSpaceMessage) {
-    // A file size limit makes the write fail as a full disk would (EFBIG); it
-    // is set in a child so that the test process keeps its own limits.
     std::string path = useLauncherFile({{3, 1, "big.jar", std::string(200000, 'b')}});
     auto index = readIndex(path);
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {100000, 100000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string result = "no exception";
-        try {
-            index->at(0)->extract(dir.path().c_str());
-        } catch (const LauncherException& e) {
-            result = e.message().str();
-        }
-        ssize_t ignored = ::write(pipeFds[1], result.data(), result.size());
-        (void)ignored;
-        ::_exit(0);
+    EXPECT_EQ(extractWithFileSizeLimit(*index->at(0), dir.path(), 100000), kDiskSpaceMessageForEFBIG);
+}
+
+TEST_F(FileIndexEntryTest, AnExistingFileEndsUpHoldingExactlyTheNewBytes) {
+    std::string data(200000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 251);
+    struct Case {
+        const char* what;
+        std::size_t oldSize;
+    } cases[] = {
+        {"a longer file", 3 * data.size() + 17},
+        {"a file of the same size", data.size()},
+        {"a shorter file", 10},
+        {"an empty file", 0},
+    };
+    std::string path = useLauncherFile({{3, 1, "big.jar", data}});
+    auto index = readIndex(path);
+    std::string target = dir.file("big.jar");
+    for (const Case& c : cases) {
+        dir.write("big.jar", std::string(c.oldSize, 'o'));
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        struct stat before;
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        index->at(0)->extract(dir.path().c_str());
+
+        EXPECT_EQ(TempDir::read(target), data) << c.what;
+        struct stat after;
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        // The same file, not one put in its place: links to it and its mode hold.
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_mode & 07777, 0640u) << c.what;
     }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(message, "Error writing file = " + std::to_string(EFBIG) +
-                           " There may not be enough temporary disk space. Try using -qf:tempdir to use a temporary "
-                           "directory on a partition with more disk space.");
+}
+
+TEST_F(FileIndexEntryTest, AWriteErrorOverALongerFileLeavesOnlyTheNewBytesWritten) {
+    // What reached the file before the error is there, and none of the old
+    // bytes after it: no file that looks whole but is not.
+    std::string path = useLauncherFile({{3, 1, "big.jar", std::string(200000, 'b')}});
+    auto index = readIndex(path);
+    dir.write("big.jar", std::string(300000, 'o'));
+    EXPECT_EQ(extractWithFileSizeLimit(*index->at(0), dir.path(), 100000), kDiskSpaceMessageForEFBIG);
+    EXPECT_EQ(TempDir::read(dir.file("big.jar")), std::string(100000, 'b'));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,12 @@ int g_previousSubreaper = 0;
 // Only the launcher process itself cleans up; a forked child never does.
 volatile pid_t g_launcherPid = 0;
 volatile sig_atomic_t g_waitedChild = 0;
+// Read by the handler at any point between two stores: lock-free atomics
+// are never seen half written, nor their stores out of order.
+std::atomic<int> g_rewrittenFd{-1};
+std::atomic<long> g_rewrittenLength{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long>::is_always_lock_free,
+              "the termination handler reads the rewritten file");
 // Set by the first termination signal; a further one finds the run ending.
 volatile sig_atomic_t g_ending = 0;
 
@@ -173,6 +180,15 @@ void TerminationSignals::setWaitedChild(pid_t pid) { g_waitedChild = pid; }
 
 pid_t TerminationSignals::waitedChild() { return g_waitedChild; }
 
+void TerminationSignals::setRewrittenFile(int fd, long length) {
+    // The handler must never pair a file with a length meant for another.
+    g_rewrittenFd = -1;
+    g_rewrittenLength = length;
+    g_rewrittenFd = fd;
+}
+
+void TerminationSignals::setRewrittenLength(long length) { g_rewrittenLength = length; }
+
 void TerminationSignals::removeTree(const char* path) {
     if (unlink(path) == 0 || errno == ENOENT)
         return;
@@ -197,6 +213,12 @@ void TerminationSignals::handle(int signal, siginfo_t*, void*) {
         return;
     }
     g_ending = 1;
+
+    int rewritten = g_rewrittenFd;
+    if (rewritten >= 0) {
+        int ignored = ftruncate(rewritten, g_rewrittenLength);
+        (void)ignored;
+    }
 
     if (group > 0) {
         // The command's group lies outside the launcher's own, so no signal

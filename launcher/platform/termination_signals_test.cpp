@@ -193,6 +193,39 @@ TEST_F(TerminationSignalsTest, EachSignalEndsAnIdleRunWithItsOwnStatus) {
     }
 }
 
+TEST_F(TerminationSignalsTest, AFileBeingRewrittenIsCutToTheNewBytesKnownToBeWritten) {
+    struct Row {
+        const char* what;
+        bool cleared;           // the rewrite ended before the signal
+        std::size_t sizeAfter;  // of the 100-byte file
+    } rows[] = {
+        {"during the rewrite", false, 40},
+        {"after the rewrite ended", true, 100},
+    };
+    std::string ready = file("ready");
+    std::string rewritten = file("rewritten.jar");
+    for (const Row& row : rows) {
+        unlink(ready.c_str());
+        std::ofstream(rewritten) << std::string(100, 'n');
+        pid_t probe = startProbe([&] {
+            int fd = open(rewritten.c_str(), O_WRONLY | O_CLOEXEC);
+            TerminationSignals::setRewrittenFile(fd, 0);
+            TerminationSignals::setRewrittenLength(40);
+            if (row.cleared)
+                TerminationSignals::setRewrittenFile(-1, 0);
+            close(open(ready.c_str(), O_WRONLY | O_CREAT, 0644));
+            for (;;)
+                pause();
+        });
+        ASSERT_TRUE(waitForFile(ready));
+        ASSERT_EQ(kill(probe, SIGTERM), 0);
+        EXPECT_EQ(waitForProbe(probe), 143) << row.what;
+        struct stat st;
+        ASSERT_EQ(stat(rewritten.c_str(), &st), 0);
+        EXPECT_EQ(static_cast<std::size_t>(st.st_size), row.sizeAfter) << row.what;
+    }
+}
+
 TEST_F(TerminationSignalsTest, FaultsKeepTheDispositionsTheyHad) {
     // After a fault the memory that holds the cleanup lists cannot be
     // trusted: no handler of the launcher's may act on it.
