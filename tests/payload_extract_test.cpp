@@ -130,67 +130,82 @@ long long positionOfOpenFile(pid_t pid, const std::string& path) {
     return position;
 }
 
-TEST_F(PayloadExtractTest, ASignalWhileAFileIsWrittenOverLeavesOnlyNewBytesInIt) {
-    // An existing file is written over in place. Ended half way, the run must
-    // leave what emptying it first would have: the start of the new content,
-    // never new bytes followed by the old ones, which would look complete.
+TEST_F(PayloadExtractTest, ASignalWhileAFileIsWrittenLeavesOnlyTheNewBytesWrittenInIt) {
+    // Ended half way, a run must leave what emptying the file first would
+    // have: the start of the new content, never new bytes followed by old
+    // ones, which would look complete, and no blocks taken for the rest.
     const std::size_t newSize = 64u << 20;
+    struct Case {
+        const char* what;
+        std::size_t oldSize; // of the file already there; 0: none
+    } cases[] = {
+        {"a longer file written over", newSize + (newSize >> 1)},
+        {"a new file", 0},
+    };
     std::string jar = dir.write("app.jar", std::string(newSize, 'n'));
     std::string launcher = pack({"classpath=" + jar});
     char real[PATH_MAX];
     ASSERT_NE(::realpath(out().c_str(), real), nullptr);
     const std::string target = std::string(real) + "/app.jar";
 
-    // The launcher is stopped as soon as it has begun to write and ended
-    // while it is stopped; a run that got through first is tried again.
-    bool caughtHalfWay = false;
-    for (int attempt = 0; attempt < 20 && !caughtHalfWay; ++attempt) {
-        dir.write("out/app.jar", std::string(newSize + (newSize >> 1), 'o'));
-        std::fflush(nullptr);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int devNull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            if (::chdir(real) != 0)
-                ::_exit(126);
-            ::setenv("LANG", "C", 1);
-            ::setenv("TMPDIR", tmp.path().c_str(), 1);
-            ::execl(launcher.c_str(), launcher.c_str(), "-qf:extract", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        long long position = -1;
-        int status = 0;
-        bool ended = false;
-        while (!ended) {
-            position = positionOfOpenFile(pid, target);
-            if (position > 0) {
-                ::kill(pid, SIGSTOP);
-                break;
+    for (const Case& c : cases) {
+        // The launcher is stopped as soon as it has begun to write and ended
+        // while it is stopped; a run that got through first is tried again.
+        bool caughtHalfWay = false;
+        for (int attempt = 0; attempt < 20 && !caughtHalfWay; ++attempt) {
+            ::unlink(target.c_str());
+            if (c.oldSize > 0)
+                dir.write("out/app.jar", std::string(c.oldSize, 'o'));
+            std::fflush(nullptr);
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int devNull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devNull, 1);
+                ::dup2(devNull, 2);
+                if (::chdir(real) != 0)
+                    ::_exit(126);
+                ::setenv("LANG", "C", 1);
+                ::setenv("TMPDIR", tmp.path().c_str(), 1);
+                ::execl(launcher.c_str(), launcher.c_str(), "-qf:extract", static_cast<char*>(nullptr));
+                ::_exit(127);
             }
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            long long position = -1;
+            int status = 0;
+            bool ended = false;
+            while (!ended) {
+                position = positionOfOpenFile(pid, target);
+                if (position > 0) {
+                    ::kill(pid, SIGSTOP);
+                    break;
+                }
+                ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            }
+            if (ended)
+                continue;
+            // Stopped: where it is now is as far as the new bytes can reach.
+            ::waitpid(pid, &status, WUNTRACED);
+            position = positionOfOpenFile(pid, target);
+            caughtHalfWay = position > 0 && position < static_cast<long long>(newSize);
+            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGCONT);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::string left = TempDir::read(target);
+            EXPECT_EQ(left.find_first_not_of('n'), std::string::npos) << c.what << ", attempt " << attempt;
+            if (caughtHalfWay) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << c.what << ": " << status;
+                EXPECT_LE(static_cast<long long>(left.size()), position) << c.what;
+                struct stat st;
+                ASSERT_EQ(::stat(target.c_str(), &st), 0);
+                EXPECT_LE(static_cast<long long>(st.st_blocks) * 512, static_cast<long long>(left.size()) + (1 << 20))
+                    << c.what;
+            } else {
+                EXPECT_EQ(left.size(), newSize) << c.what << ", attempt " << attempt;
+            }
         }
-        if (ended)
-            continue;
-        // Stopped: where it is now is as far as the new bytes can reach.
-        ::waitpid(pid, &status, WUNTRACED);
-        position = positionOfOpenFile(pid, target);
-        caughtHalfWay = position > 0 && position < static_cast<long long>(newSize);
-        ::kill(pid, SIGTERM);
-        ::kill(pid, SIGCONT);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::string left = TempDir::read(target);
-        EXPECT_EQ(left.find_first_not_of('n'), std::string::npos) << "attempt " << attempt;
-        if (caughtHalfWay) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
-            EXPECT_LE(static_cast<long long>(left.size()), position);
-        } else {
-            EXPECT_EQ(left.size(), newSize) << "attempt " << attempt;
-        }
+        EXPECT_TRUE(caughtHalfWay) << c.what << ": the launcher was never caught half way through writing";
     }
-    EXPECT_TRUE(caughtHalfWay) << "the launcher was never caught half way through writing";
 }
 
 TEST_F(PayloadExtractTest, BareLauncherExtractsOnlyAnInputTag) {

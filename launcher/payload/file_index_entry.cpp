@@ -96,29 +96,33 @@ UniqueFd openTarget(const SString& directory, const SString& name, const SString
 // The kernel is asked for this much per call: few enough calls to copy at the
 // speed of cp, often enough to keep the console's progress moving.
 const long kCopyRequest = 16L << 20;
-// While an existing file is written over, a run ended by a signal cuts it
-// to the new bytes copied so far: it is then what emptying it first would
-// have left, never new bytes followed by old ones.
-class RewriteInPlace {
+// While a file is written, a run ended by a signal cuts it to the new bytes
+// copied so far: an existing file is then what emptying it first would have
+// left, never new bytes followed by old ones, and no block taken ahead for
+// the rest stays with it.
+class CopyInProgress {
 public:
-    RewriteInPlace(int fd, off_t existingSize) : m_active(existingSize > 0) {
-        if (m_active)
-            TerminationSignals::setRewrittenFile(fd, 0);
-    }
-    ~RewriteInPlace() {
-        if (m_active)
-            TerminationSignals::setRewrittenFile(-1, 0);
-    }
-    RewriteInPlace(const RewriteInPlace&) = delete;
-    RewriteInPlace& operator=(const RewriteInPlace&) = delete;
-    void copied(long length) {
-        if (m_active)
-            TerminationSignals::setRewrittenLength(length);
-    }
-
-private:
-    bool m_active;
+    explicit CopyInProgress(int fd) { TerminationSignals::setRewrittenFile(fd, 0); }
+    ~CopyInProgress() { TerminationSignals::setRewrittenFile(-1, 0); }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+    void copied(long length) { TerminationSignals::setRewrittenLength(length); }
 };
+
+// Takes the blocks for a new file's `length` bytes at once, beyond its end so
+// that a copy that stops early leaves no file longer than what it wrote (the
+// blocks go again when the file is cut to that). Writes into blocks the file
+// already has skip ext4's reservation of space page by page, which is a tenth
+// of the time a copy takes. Where the file system cannot, writes take them.
+void reserveBlocks(int fd, long length) {
+#if defined(__linux__) && !defined(LAUNCHER_PORTABLE)
+    if (length > 0)
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+#else
+    (void)fd;
+    (void)length;
+#endif
+}
 
 // Where the kernel cannot copy, bytes go through a buffer of this size.
 const long kCopyBufferSize = 128L << 10;
@@ -218,12 +222,14 @@ SString FileIndexEntry::extract(const SString& directory) const {
         // emptying it frees every block (with discard, the device is told of
         // each) only to take as many anew, and has the whole file written out
         // when it is closed, which takes three times as long as the copy.
-        RewriteInPlace rewrite(target.get(), existingSize);
+        CopyInProgress progress(target.get());
+        if (existingSize == 0)
+            reserveBlocks(target.get(), m_length);
         bool stoppedEarly = false;
         while (copied < m_length && !stoppedEarly) {
             FileRangeCopier::Result part = copier.copy(m_offset + copied, std::min(kCopyRequest, m_length - copied));
             copied += part.copied;
-            rewrite.copied(copied);
+            progress.copied(copied);
             readError = part.readError;
             if (readError != 0)
                 break;
@@ -234,8 +240,10 @@ SString FileIndexEntry::extract(const SString& directory) const {
                 PlatformImpl::advanceUIProgress(1);
             PlatformImpl::advanceUIWork(part.copied);
         }
-        // Whatever the copy's end, none of the old bytes stay after the new.
-        if (existingSize > copied && ::ftruncate(target.get(), copied) != 0 && writeError == 0)
+        // Whatever the copy's end, none of the old bytes stay after the new,
+        // and a copy that stopped early keeps no blocks taken for the rest.
+        if ((existingSize > copied || copied < m_length) && ::ftruncate(target.get(), copied) != 0 &&
+            writeError == 0)
             writeError = errno;
     }
     if (readError != 0)

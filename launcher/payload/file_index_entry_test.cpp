@@ -475,6 +475,21 @@ TEST_F(FileIndexEntryTest, SourceEndingEarlyGivesAShorterFileWithoutError) {
     EXPECT_EQ(TempDir::read(entry.extract(dir.path().c_str()).c_str()).size(), 4u);
 }
 
+TEST_F(FileIndexEntryTest, ACopyThatStopsEarlyKeepsNoSpaceTakenForTheRest) {
+    // The index promises 64 MiB; the launcher file holds 4 bytes of it.
+    std::string path = useLauncherFile({{3, 1, "a.jar", "0123456789"}});
+    auto index = readIndex(path);
+    FileIndexEntry& entry = *index->at(0);
+    std::string whole = TempDir::read(path);
+    entry.m_offset = static_cast<long>(whole.size()) - 4;
+    entry.m_length = 64L << 20;
+    SString written = entry.extract(dir.path().c_str());
+    EXPECT_EQ(TempDir::read(written.c_str()), whole.substr(whole.size() - 4));
+    struct stat st;
+    ASSERT_EQ(::stat(written.c_str(), &st), 0);
+    EXPECT_LE(st.st_blocks * 512, 64 * 1024);
+}
+
 TEST_F(FileIndexEntryTest, NegativeOffsetOrLengthIsRefused) {
     std::string path = useLauncherFile({{3, 1, "a.jar", "data"}});
     auto index = readIndex(path);
