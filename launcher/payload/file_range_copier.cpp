@@ -1,10 +1,10 @@
 #include "payload/file_range_copier.h"
 
-#ifndef LAUNCHER_PORTABLE
 #include <sys/mman.h>
+#ifndef LAUNCHER_PORTABLE
 #include <sys/sendfile.h>
-#include <sys/stat.h>
 #endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +12,6 @@
 
 namespace {
 
-#ifdef LAUNCHER_PORTABLE
-const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_READ_WRITE;
-#else
 const FileRangeCopier::Method kFirstMethod = FileRangeCopier::METHOD_MAP_WRITE;
 
 // Mapped at a time: few calls, and little of the source resident at once.
@@ -38,15 +35,16 @@ private:
     std::size_t m_length;
 };
 
-// The kernel moves at most this much per call (MAX_RW_COUNT, just under
-// 2 GiB); asking for more only makes it round down.
-const long kLargestRequest = 0x7ffff000L;
-
 // Errors that mean "this way cannot serve this pair of files", not "the copy
 // failed": the bytes then go the next way instead.
 bool unsupported(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
 }
+
+#ifndef LAUNCHER_PORTABLE
+// The kernel moves at most this much per call (MAX_RW_COUNT, just under
+// 2 GiB); asking for more only makes it round down.
+const long kLargestRequest = 0x7ffff000L;
 #endif
 
 } // namespace
@@ -73,6 +71,11 @@ FileRangeCopier::Result FileRangeCopier::copy(long position, long count) {
 
 ssize_t FileRangeCopier::copyOnce(long position, long count, Result& result) {
 #ifdef LAUNCHER_PORTABLE
+    if (m_method == METHOD_MAP_WRITE) {
+        ssize_t n = copyThroughMapping(position, count, result);
+        if (n != -2)
+            return n;
+    }
     m_method = METHOD_READ_WRITE;
     return copyThroughBuffer(position, count, result);
 #else
@@ -145,20 +148,18 @@ ssize_t FileRangeCopier::writeAll(const char* data, ssize_t n, Result& result) {
 }
 
 ssize_t FileRangeCopier::copyThroughMapping(long position, long count, Result& result) {
-#ifdef LAUNCHER_PORTABLE
-    (void)position;
-    (void)count;
-    (void)result;
-    return -2;
-#else
     const long page = ::sysconf(_SC_PAGESIZE);
     struct stat source;
     off_t target = ::lseek(m_target, 0, SEEK_CUR);
-    // Where both start at the same place within a page the kernel's own copy
-    // is as good (or clones); a target that is no regular file has no position.
-    if (page <= 0 || target < 0 || (position - target) % page == 0 || ::fstat(m_source, &source) != 0 ||
-        !S_ISREG(source.st_mode))
+    // A target that is no regular file has no position.
+    if (page <= 0 || target < 0 || ::fstat(m_source, &source) != 0 || !S_ISREG(source.st_mode))
         return -2;
+#ifndef LAUNCHER_PORTABLE
+    // Where both start at the same place within a page the kernel's own copy
+    // is as good (or clones).
+    if ((position - target) % page == 0)
+        return -2;
+#endif
     // Never mapped past the source's end. The launcher's own code is mapped
     // from the same file: a file that shrinks while it runs ends it either way.
     if (position >= source.st_size)
@@ -166,9 +167,13 @@ ssize_t FileRangeCopier::copyThroughMapping(long position, long count, Result& r
     const long n = std::min({count, kMapWindow, static_cast<long>(source.st_size) - position});
     const long start = position - position % page;
     const std::size_t length = static_cast<std::size_t>(position - start + n);
-    Mapping mapping(::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, m_source, start), length);
+#ifdef MAP_POPULATE
+    const int flags = MAP_SHARED | MAP_POPULATE;
+#else
+    const int flags = MAP_SHARED;
+#endif
+    Mapping mapping(::mmap(nullptr, length, PROT_READ, flags, m_source, start), length);
     if (!mapping.valid())
         return (errno == ENODEV || errno == EACCES || unsupported(errno)) ? -2 : (result.readError = errno, -1);
     return writeAll(mapping.at(position - start), n, result);
-#endif
 }

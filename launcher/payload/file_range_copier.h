@@ -7,8 +7,8 @@
 // copy would then split every page over two target pages), copy_file_range
 // (in the kernel, no user buffer), sendfile (in the kernel, any target), then
 // read and write through one buffer of `bufferSize` bytes.
-// A build with LAUNCHER_PORTABLE uses read and write alone, whatever
-// `first` says: the calls that copy in the kernel are Linux's own.
+// A build with LAUNCHER_PORTABLE maps the source wherever the range starts,
+// then reads and writes: the calls that copy in the kernel are Linux's own.
 
 #include <sys/types.h>
 

@@ -124,12 +124,8 @@ TEST_F(FileRangeCopierTest, FallsBackAlongTheChainWhereAWayCannotServeThePair) {
     }
 }
 
-TEST_F(FileRangeCopierTest, ABuildStartsAtTheMappingUnlessPortable) {
-#ifdef LAUNCHER_PORTABLE
-    EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_READ_WRITE);
-#else
+TEST_F(FileRangeCopierTest, EveryBuildStartsAtTheMapping) {
     EXPECT_EQ(FileRangeCopier::firstMethod(), FileRangeCopier::METHOD_MAP_WRITE);
-#endif
 }
 
 TEST_F(FileRangeCopierTest, StopsAtTheEndOfTheSource) {
