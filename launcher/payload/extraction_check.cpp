@@ -17,8 +17,9 @@ SString currentDirectory() {
     return cwd ? SString(cwd.get()) : SString(".");
 }
 
-// The room a regular file at `path` takes now; its space comes free when the
-// extraction truncates it. Links and other kinds are never written through.
+// The room a regular file at `path` takes now; the extraction writes into its
+// blocks and frees those past the new end. Links and other kinds are never
+// written through.
 unsigned long long roomTakenBy(const SString& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

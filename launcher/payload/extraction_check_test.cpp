@@ -111,7 +111,7 @@ TEST_F(ExtractionCheckTest, AFileTheWriteReplacesLendsItsRoom) {
     writeFile(small + "/other", block);
     // A link is never written through: it lends nothing.
     ASSERT_EQ(symlink("other", (small + "/linked.jar").c_str()), 0);
-    // Truncated to nothing, a larger old file still counts as no room needed.
+    // Cut to the new length, a larger old file still counts as no room needed.
     writeFile(small + "/shrinks.cfg", 2 * block);
 
     ExtractionCheck::Entries entries{entry("archive.jar", static_cast<long>(5 * block)),
