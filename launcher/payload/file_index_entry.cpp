@@ -112,7 +112,7 @@ public:
 // Takes the blocks for a new file's `length` bytes at once, beyond its end so
 // that a copy that stops early leaves no file longer than what it wrote (the
 // blocks go again when the file is cut to that). Writes into blocks the file
-// already has skip ext4's reservation of space page by page, which is a tenth
+// already has skip ext4's reservation of space page by page, close to a tenth
 // of the time a copy takes. Where the file system cannot, writes take them.
 void reserveBlocks(int fd, long length) {
 #if defined(__linux__) && !defined(LAUNCHER_PORTABLE)
@@ -221,7 +221,7 @@ SString FileIndexEntry::extract(const SString& directory) const {
         // An existing file is written over rather than emptied first: on ext4
         // emptying it frees every block (with discard, the device is told of
         // each) only to take as many anew, and has the whole file written out
-        // when it is closed, which takes three times as long as the copy.
+        // when it is closed: more than twice the time of the copy itself.
         CopyInProgress progress(target.get());
         if (existingSize == 0)
             reserveBlocks(target.get(), m_length);
