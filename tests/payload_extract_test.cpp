@@ -167,7 +167,8 @@ TEST_F(PayloadExtractTest, ASignalWhileAFileIsWrittenLeavesOnlyTheNewBytesWritte
                     ::_exit(126);
                 ::setenv("LANG", "C", 1);
                 ::setenv("TMPDIR", tmp.path().c_str(), 1);
-                ::execl(launcher.c_str(), launcher.c_str(), "-qf:extract", static_cast<char*>(nullptr));
+                char* const argv[] = {const_cast<char*>(launcher.c_str()), const_cast<char*>("-qf:extract"), nullptr};
+                execProgram(launcher.c_str(), argv);
                 ::_exit(127);
             }
             long long position = -1;
