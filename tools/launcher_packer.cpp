@@ -79,6 +79,22 @@ void copyWhole(int source, long length, const std::string& sourcePath, int targe
         fail(sourcePath + " changed while it was being packed");
 }
 
+// True when the last of the `length` bytes to pack is a line feed, or there
+// are none: those of `content`, or of `fd` (read from `path`) when it is open.
+bool endsWithLineFeed(const std::string& content, int fd, const std::string& path, long length) {
+    if (length == 0)
+        return true;
+    if (fd < 0)
+        return content.back() == '\n';
+    char last = 0;
+    ssize_t n;
+    while ((n = ::pread(fd, &last, 1, length - 1)) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        fail("cannot read " + path + ": " + systemError().str());
+    return n == 1 && last == '\n';
+}
+
 mode_t executableMode() {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -190,6 +206,7 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
     // Every check comes before the output is touched.
     std::vector<UniqueFd> inputFds;
     std::vector<long> lengths;
+    std::vector<bool> lineFeedAdded;
     std::set<std::string> usedNames;
     std::set<long> usedIds;
     for (const Input& input : m_inputs)
@@ -221,7 +238,14 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
                 fail(label(input) + " is not a valid tag file: " + e.message().str());
             }
         }
-        lengths.push_back(length);
+        // The launcher reads a line that starts in a tag file's part up to
+        // its line feed, wherever that is: without one of its own, the last
+        // line (a block's "/:", say) would run into the file stored after it.
+        const bool addLineFeed =
+            LauncherLayout::isTagFileType(input.fileType) &&
+            !endsWithLineFeed(input.content, inputFds.back().get(), input.path, length);
+        lineFeedAdded.push_back(addLineFeed);
+        lengths.push_back(addLineFeed ? length + 1 : length);
     }
 
     std::vector<long> fileIds;
@@ -262,7 +286,9 @@ void LauncherPacker::write(const std::string& launcher, const std::string& outpu
         if (m_inputs[i].path.empty())
             FileWriter::writeAll(out.get(), m_inputs[i].content, output);
         else
-            copyWhole(inputFds[i].get(), lengths[i], m_inputs[i].path, out.get(), output);
+            copyWhole(inputFds[i].get(), lengths[i] - (lineFeedAdded[i] ? 1 : 0), m_inputs[i].path, out.get(), output);
+        if (lineFeedAdded[i])
+            FileWriter::writeAll(out.get(), "\n", output);
     }
     FileWriter::writeAll(out.get(), index, output);
     if (::fchmod(out.get(), executableMode()) != 0)

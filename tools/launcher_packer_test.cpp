@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ptr.h"
 #include "base/launcher_exception.h"
 #include "payload/file_index_entry.h"
 #include "payload/launcher_file_fixture.h"
+#include "payload/launcher_layout.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -185,6 +187,40 @@ TEST_F(LauncherPackerTest, ContentMadeInMemoryIsStoredUnderItsNameWithAnAssigned
     packer.write(LAUNCHER_BINARY, output());
     EXPECT_EQ(TempDir::read(output()),
               LauncherFileFixture::build({{3, 0, "app.jar", "jar"}, {0, 1, "made.tag", "INSTRUCTIONS:  INITIALIZE_UI\n"}}));
+}
+
+TEST_F(LauncherPackerTest, ATagFileWhoseLastLineHasNoLineFeedIsStoredWithOne) {
+    // Read from its part of the launcher file, the "/:" would otherwise run
+    // into the archive stored after it and never close the block.
+    std::string ins = dir.write("setup.ins", "INSTRUCTIONS:\n  ILAUNCH 1 0\n/:");
+    std::string jvm = dir.write("a.jvm", "JVM_EXE:  bin/java\n");
+    std::string jar = dir.write("app.jar", "PK no line feed");
+    LauncherPacker packer;
+    packer.addArgument("instructions=" + ins);
+    packer.addArgument("jvm=" + jvm);
+    packer.addArgument("classpath=" + jar);
+    packer.addContent(2, "made.ls", "COMMAND:  /bin/true");
+    packer.write(LAUNCHER_BINARY, output());
+    // Only the tag files gain a line feed; one that has it and the archive
+    // are stored as they are. (Compared as a truth: a diff of the whole
+    // program would take minutes.)
+    EXPECT_TRUE(TempDir::read(output()) == LauncherFileFixture::build({{0, 0, "setup.ins", "INSTRUCTIONS:\n  ILAUNCH 1 0\n/:\n"},
+                                                                      {1, 1, "a.jvm", "JVM_EXE:  bin/java\n"},
+                                                                      {3, 2, "app.jar", "PK no line feed"},
+                                                                      {2, 3, "made.ls", "COMMAND:  /bin/true\n"}}));
+
+    // The launcher reads each from its part of the file.
+    FilePtr file(std::fopen(output().c_str(), "rb"));
+    ASSERT_TRUE(file);
+    FileIndexEntryPtrDeque index;
+    LauncherLayout::readFileIndex(file.get(), SString(output().c_str()), LauncherLayout::locatePayload(file.get()),
+                                  index);
+    ASSERT_EQ(index.size(), 4u);
+    for (unsigned i = 0; i < index.size(); ++i)
+        index.at(i)->loadTagFile(file.get());
+    ASSERT_NE(index.at(0)->getTagFile(), nullptr);
+    EXPECT_EQ(index.at(0)->getTagFile()->getTagValue("INSTRUCTIONS", 0), "ILAUNCH 1 0");
+    EXPECT_EQ(index.at(3)->getTagFile()->getTagValue("COMMAND", 0), "/bin/true");
 }
 
 TEST_F(LauncherPackerTest, CheckNamesFilesAsGivenAndReportsTagFilesThatDoNotParse) {
