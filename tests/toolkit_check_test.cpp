@@ -225,6 +225,20 @@ TEST_F(ToolkitCheckTest, PackingWithWarningsWritesTheFile) {
     EXPECT_EQ(::access(dir.file("setup.bin").c_str(), X_OK), 0);
 }
 
+TEST_F(ToolkitCheckTest, AFileIdGivenTwiceIsNamedWhenPackingAndByCheck) {
+    std::vector<Packed> files = goodFiles();
+    files[2].type = "jvm:7";
+    files.push_back({"jvm:7", "other.tag", kDescriptor});
+    const std::string warning = "other.tag: warning: has the file id 7 of jvm.tag, which comes first: VERIFY and "
+                                "ILAUNCH with the id 7 use that one\n";
+    ProcessResult packed = pack(files, {});
+    EXPECT_EQ(packed.status, 0);
+    EXPECT_EQ(packed.err, warning);
+    ProcessResult check = mklauncher({"--check", "setup.bin"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, "setup.bin: " + warning);
+}
+
 TEST_F(ToolkitCheckTest, CompanionFilesTheLauncherWouldNotReadAreNamed) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(pack(goodFiles(), {}).status, 0);

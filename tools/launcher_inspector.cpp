@@ -134,7 +134,7 @@ bool LauncherInspector::check(std::ostream& out, std::ostream& problems) const {
         PayloadChecker checker(m_path + ": ");
         for (long i = 0; i < index.size(); ++i) {
             const FileIndexEntry& entry = *index.at(i);
-            checker.addFile(entry.getFileType(), entry.getFileName().str(), entry.getTagFile());
+            checker.addFile(entry.getFileType(), entry.getFileName().str(), entry.getTagFile(), entry.getFileId());
         }
         std::vector<PayloadChecker::Finding> findings = checker.check(m_path);
         std::vector<PayloadChecker::Finding> companions = PayloadChecker::checkCompanionFiles(m_path);

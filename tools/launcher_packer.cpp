@@ -180,7 +180,7 @@ std::vector<PayloadChecker::Finding> LauncherPacker::check(const std::string& ou
                 findings.push_back({PayloadChecker::ERROR, namesFile ? std::string() : label(input), 0, message});
             }
         }
-        checker.addFile(input.fileType, label(input), parsed);
+        checker.addFile(input.fileType, label(input), parsed, input.fileId);
     }
     std::vector<PayloadChecker::Finding> more = checker.check(output);
     findings.insert(findings.end(), more.begin(), more.end());

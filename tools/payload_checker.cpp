@@ -92,8 +92,8 @@ PayloadChecker::PayloadChecker(const std::string& where) : m_where(where) {}
 
 std::string PayloadChecker::where(const File& file) const { return m_where + file.name; }
 
-void PayloadChecker::addFile(int fileType, const std::string& name, const TagFile* tags) {
-    m_files.push_back(File{fileType, name, tags});
+void PayloadChecker::addFile(int fileType, const std::string& name, const TagFile* tags, long fileId) {
+    m_files.push_back(File{fileType, name, tags, fileId});
 }
 
 std::vector<Finding> PayloadChecker::check(const std::string& payloadName) const {
@@ -132,6 +132,7 @@ std::vector<Finding> PayloadChecker::check(const std::string& payloadName) const
     checkOnlyOneUsed(FILE_TYPE_LAUNCH_SCRIPT, false, findings);
     checkOnlyOneUsed(FILE_TYPE_JVM_INSTALLER, false, findings);
     checkOnlyOneUsed(FILE_TYPE_VERIFY_CLASS, true, findings);
+    checkIdsUnique(findings);
     if (anyDescriptor && !anyVerifyClass)
         findings.push_back(error(payloadName, 0,
                                  "JVM descriptors are packed but no verify class: the launcher could verify no "
@@ -252,6 +253,24 @@ void PayloadChecker::checkOnlyOneUsed(int fileType, bool lastUsed, std::vector<F
             findings.push_back(warning(where(*file), 0,
                                        "not used: the launcher uses the " + std::string(lastUsed ? "last" : "first") +
                                            " " + typeName(fileType) + " file, " + used->name));
+    }
+}
+
+void PayloadChecker::checkIdsUnique(std::vector<Finding>& findings) const {
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const File& file = m_files[i];
+        if (file.fileId < 0)
+            continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (m_files[j].fileId != file.fileId)
+                continue;
+            const std::string id = std::to_string(file.fileId);
+            findings.push_back(warning(where(file), 0,
+                                       "has the file id " + id + " of " + m_files[j].name +
+                                           ", which comes first: VERIFY and ILAUNCH with the id " + id +
+                                           " use that one"));
+            break;
+        }
     }
 }
 

@@ -29,8 +29,9 @@ public:
     // Adds one file of the payload, in index order: its type (0-5), the name
     // findings give it, and for a tag file (types 0-2) its tags, which must
     // outlive check(); null for one that did not parse (the caller reports
-    // that).
-    void addFile(int fileType, const std::string& name, const TagFile* tags);
+    // that). `fileId` is its file id, or -1 for one yet to be given, which
+    // the packer makes unique.
+    void addFile(int fileType, const std::string& name, const TagFile* tags, long fileId = -1);
 
     // Every finding about the files added, file by file; findings about the
     // payload as a whole name `payloadName`.
@@ -52,6 +53,7 @@ private:
         int fileType;
         std::string name;
         const TagFile* tags;
+        long fileId;
     };
     void checkInstructions(const File& file, std::vector<Finding>& findings) const;
     void checkLaunchScript(const File& file, std::vector<std::string>& namedTags,
@@ -62,6 +64,8 @@ private:
     std::string where(const File& file) const;
     // Warns about every file of `fileType` but the one the launcher uses.
     void checkOnlyOneUsed(int fileType, bool lastUsed, std::vector<Finding>& findings) const;
+    // Warns about every file whose id an earlier file already has.
+    void checkIdsUnique(std::vector<Finding>& findings) const;
 
     std::string m_where;
     std::vector<File> m_files;

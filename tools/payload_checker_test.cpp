@@ -64,6 +64,26 @@ TEST(PayloadCheckerTest, FindingsComeInFileOrderAndOnlyTheFileTheLauncherUsesIsR
               }));
 }
 
+TEST(PayloadCheckerTest, AFileWhoseIdAnEarlierFileHasIsNamedWithTheOneALookupFinds) {
+    TagFile descriptor;
+    descriptor.setTagValue("JVM_EXE", "bin/java");
+    descriptor.setTagValue("JVM_PROPERTIES", "java.version=17");
+    PayloadChecker checker;
+    checker.addFile(FILE_TYPE_JVM, "a.jvm", &descriptor, 1);
+    checker.addFile(FILE_TYPE_JVM, "b.jvm", &descriptor, 1);      // the lookup of 1 finds a.jvm
+    checker.addFile(FILE_TYPE_CLASSPATH, "x.jar", nullptr, -1);   // ids still to be given never clash
+    checker.addFile(FILE_TYPE_CLASSPATH, "y.jar", nullptr, -1);
+    checker.addFile(FILE_TYPE_CLASSPATH, "z.jar", nullptr, 1);    // a third one: named once, with the first
+    checker.addFile(FILE_TYPE_VERIFY_CLASS, "JVMVerify.class", nullptr, 2);
+    EXPECT_EQ(formatted(checker.check("setup.bin")),
+              (std::vector<std::string>{
+                  "b.jvm: warning: has the file id 1 of a.jvm, which comes first: VERIFY and ILAUNCH with the id 1 "
+                  "use that one",
+                  "z.jar: warning: has the file id 1 of a.jvm, which comes first: VERIFY and ILAUNCH with the id 1 "
+                  "use that one",
+              }));
+}
+
 class CompanionFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
