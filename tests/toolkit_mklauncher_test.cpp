@@ -172,7 +172,7 @@ TEST_F(ToolkitMklauncherTest, OneCommandPacksTheExampleJarAndItRunsOnThisMachine
 TEST_F(ToolkitMklauncherTest, AJavaVersionNoJvmHasEndsTheRunWithoutLaunching) {
     if (std::string(HELLO_JAR).empty() || !haveJava17())
         GTEST_SKIP() << "needs the example's jar and a JVM";
-    // No JVM reports a specification version of 99; the descriptor's disk scan is left out.
+    // No JVM on any machine is Java 99; the descriptor's disk scan is left out.
     ASSERT_EQ(mklauncher({"-o", "setup.bin", "--jar", HELLO_JAR, "--main", "HelloInstaller", "--java", "99"}).status,
               0);
     ::mkdir(dir.file("out").c_str(), 0755);

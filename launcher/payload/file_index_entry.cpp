@@ -102,11 +102,11 @@ const long kCopyRequest = 16L << 20;
 // the rest stays with it.
 class CopyInProgress {
 public:
-    explicit CopyInProgress(int fd) { TerminationSignals::setRewrittenFile(fd, 0); }
-    ~CopyInProgress() { TerminationSignals::setRewrittenFile(-1, 0); }
+    explicit CopyInProgress(int fd) { TerminationSignals::setFileBeingWritten(fd, 0); }
+    ~CopyInProgress() { TerminationSignals::setFileBeingWritten(-1, 0); }
     CopyInProgress(const CopyInProgress&) = delete;
     CopyInProgress& operator=(const CopyInProgress&) = delete;
-    void copied(long length) { TerminationSignals::setRewrittenLength(length); }
+    void copied(long length) { TerminationSignals::setLengthWritten(length); }
 };
 
 // Takes the blocks for a new file's `length` bytes at once, beyond its end so

@@ -42,10 +42,10 @@ volatile pid_t g_launcherPid = 0;
 volatile sig_atomic_t g_waitedChild = 0;
 // Read by the handler at any point between two stores: lock-free atomics
 // are never seen half written, nor their stores out of order.
-std::atomic<int> g_rewrittenFd{-1};
-std::atomic<long> g_rewrittenLength{0};
+std::atomic<int> g_fileBeingWritten{-1};
+std::atomic<long> g_lengthWritten{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long>::is_always_lock_free,
-              "the termination handler reads the rewritten file");
+              "the termination handler reads the file being written");
 // Set by the first termination signal; a further one finds the run ending.
 volatile sig_atomic_t g_ending = 0;
 
@@ -180,14 +180,14 @@ void TerminationSignals::setWaitedChild(pid_t pid) { g_waitedChild = pid; }
 
 pid_t TerminationSignals::waitedChild() { return g_waitedChild; }
 
-void TerminationSignals::setRewrittenFile(int fd, long length) {
+void TerminationSignals::setFileBeingWritten(int fd, long length) {
     // The handler must never pair a file with a length meant for another.
-    g_rewrittenFd = -1;
-    g_rewrittenLength = length;
-    g_rewrittenFd = fd;
+    g_fileBeingWritten = -1;
+    g_lengthWritten = length;
+    g_fileBeingWritten = fd;
 }
 
-void TerminationSignals::setRewrittenLength(long length) { g_rewrittenLength = length; }
+void TerminationSignals::setLengthWritten(long length) { g_lengthWritten = length; }
 
 void TerminationSignals::removeTree(const char* path) {
     if (unlink(path) == 0 || errno == ENOENT)
@@ -214,9 +214,9 @@ void TerminationSignals::handle(int signal, siginfo_t*, void*) {
     }
     g_ending = 1;
 
-    int rewritten = g_rewrittenFd;
-    if (rewritten >= 0) {
-        int ignored = ftruncate(rewritten, g_rewrittenLength);
+    int written = g_fileBeingWritten;
+    if (written >= 0) {
+        int ignored = ftruncate(written, g_lengthWritten);
         (void)ignored;
     }
 

@@ -43,12 +43,13 @@ public:
     // of its own process group; 0 for none. Call with the signals held back.
     static void setWaitedChild(pid_t pid);
     static pid_t waitedChild();
-    // The file being written over in place, which a termination signal cuts
-    // to its first `length` bytes (the new content known to be complete), so
-    // that an interrupted rewrite leaves a shorter file, never new bytes
-    // followed by old ones. -1 for none. Neither call takes the descriptor.
-    static void setRewrittenFile(int fd, long length);
-    static void setRewrittenLength(long length);
+    // The file being written (a new one, or an existing one written over in
+    // place), which a termination signal cuts to its first `length` bytes,
+    // the new content known to be complete: an interrupted write leaves no
+    // old bytes after the new ones, and no blocks taken ahead for the rest.
+    // -1 for none. Neither call takes the descriptor.
+    static void setFileBeingWritten(int fd, long length);
+    static void setLengthWritten(long length);
     // The signals handled, as a set.
     static sigset_t signalSet();
     // What the command's process group gets when the launcher ends on

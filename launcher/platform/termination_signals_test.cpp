@@ -193,26 +193,26 @@ TEST_F(TerminationSignalsTest, EachSignalEndsAnIdleRunWithItsOwnStatus) {
     }
 }
 
-TEST_F(TerminationSignalsTest, AFileBeingRewrittenIsCutToTheNewBytesKnownToBeWritten) {
+TEST_F(TerminationSignalsTest, AFileBeingWrittenIsCutToTheNewBytesKnownToBeWritten) {
     struct Row {
         const char* what;
-        bool cleared;           // the rewrite ended before the signal
+        bool cleared;           // the write ended before the signal
         std::size_t sizeAfter;  // of the 100-byte file
     } rows[] = {
-        {"during the rewrite", false, 40},
-        {"after the rewrite ended", true, 100},
+        {"during the write", false, 40},
+        {"after the write ended", true, 100},
     };
     std::string ready = file("ready");
-    std::string rewritten = file("rewritten.jar");
+    std::string written = file("written.jar");
     for (const Row& row : rows) {
         unlink(ready.c_str());
-        std::ofstream(rewritten) << std::string(100, 'n');
+        std::ofstream(written) << std::string(100, 'n');
         pid_t probe = startProbe([&] {
-            int fd = open(rewritten.c_str(), O_WRONLY | O_CLOEXEC);
-            TerminationSignals::setRewrittenFile(fd, 0);
-            TerminationSignals::setRewrittenLength(40);
+            int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC);
+            TerminationSignals::setFileBeingWritten(fd, 0);
+            TerminationSignals::setLengthWritten(40);
             if (row.cleared)
-                TerminationSignals::setRewrittenFile(-1, 0);
+                TerminationSignals::setFileBeingWritten(-1, 0);
             close(open(ready.c_str(), O_WRONLY | O_CREAT, 0644));
             for (;;)
                 pause();
@@ -221,7 +221,7 @@ TEST_F(TerminationSignalsTest, AFileBeingRewrittenIsCutToTheNewBytesKnownToBeWri
         ASSERT_EQ(kill(probe, SIGTERM), 0);
         EXPECT_EQ(waitForProbe(probe), 143) << row.what;
         struct stat st;
-        ASSERT_EQ(stat(rewritten.c_str(), &st), 0);
+        ASSERT_EQ(stat(written.c_str(), &st), 0);
         EXPECT_EQ(static_cast<std::size_t>(st.st_size), row.sizeAfter) << row.what;
     }
 }
